@@ -1,0 +1,89 @@
+#include "base/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+constexpr off_t kMaxFileBytes = 1 << 30;
+constexpr mode_t kPermissionBits = 0777;
+
+/// Whether this is a regular file; if not, sets `errno`.
+bool RequireRegular(const struct stat& status) {
+    if (S_ISREG(status.st_mode)) return true;
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return false;
+}
+
+std::optional<std::vector<uint8_t>> ReadOpenFile(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !RequireRegular(status)) return std::nullopt;
+    if (status.st_size > kMaxFileBytes) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(status.st_size);
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(read(fd, bytes.data() + filled, bytes.size() - filled));
+        if (count < 0) return std::nullopt;
+        if (count == 0) break;
+        filled += count;
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+std::string FollowLinks(const std::string& path) {
+    std::error_code error;
+    const auto target = std::filesystem::canonical(path, error);
+    return error ? path : target.string();
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+    // Without O_NONBLOCK, opening a pipe would wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto bytes = ReadOpenFile(fd);
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return bytes;
+}
+
+bool WriteToFile(FILE* file, std::span<const uint8_t> bytes) {
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& write) {
+    const std::string target = FollowLinks(path);
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    // Renaming would succeed over a device or a write-protected file too, so both are ruled out here.
+    if (exists && (!RequireRegular(old) || access(target.c_str(), W_OK) != 0)) return false;
+
+    const std::string beside = target + "." + std::to_string(getpid()) + ".part";
+    std::remove(beside.c_str());
+    FILE* file = std::fopen(beside.c_str(), "wbxe");
+    if (!file) return false;
+    if (exists) fchmod(fileno(file), old.st_mode & kPermissionBits);
+
+    const bool written = write(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    const int write_error = errno;
+    if (std::fclose(file) == 0 && written && std::rename(beside.c_str(), target.c_str()) == 0) return true;
+
+    const int reason = written ? errno : write_error;
+    std::remove(beside.c_str());
+    errno = reason;
+    return false;
+}
+
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+    return ReplaceFile(path, [bytes](FILE* file) { return WriteToFile(file, bytes); });
+}

@@ -1,0 +1,23 @@
+// Whole files, read into memory and replaced in one step. After a failure `errno` says why.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+/// The content of a regular file. Anything else (a folder, a pipe, a device) is refused, since reading it might
+/// never end, and so is a file of more than a gigabyte.
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
+
+/// Writes all of `bytes` to an open file; false when that failed.
+[[nodiscard]] bool WriteToFile(FILE* file, std::span<const uint8_t> bytes);
+
+/// Has `write` fill a new file beside `path`, flushes it to disk and renames it over `path`. When `write` returns
+/// false or any step fails, the old file is whole and the new one is gone. A symbolic link is followed, and the old
+/// file's permissions are kept.
+[[nodiscard]] bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& write);
+[[nodiscard]] bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);

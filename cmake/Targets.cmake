@@ -1,0 +1,72 @@
+# The kinds of target that the project is made of.
+
+# The packed starter world: a working directory for any of the programs. The target `game_data` fills it.
+set(GLYPHWALK_DATA_DIR ${PROJECT_BINARY_DIR}/data)
+
+# glyphwalk_library(<name> [SOURCES <file>...] [LINKS <target>...] [PRIVATE_LINKS <target>...])
+#
+# The library of the current folder; without sources it is headers only. Headers are included by their path from the
+# top of the tree, but the top itself is on no include path: each library brings an include root that shows its own
+# folder and nothing else. Including a header of a library that is not linked therefore fails to compile.
+function(glyphwalk_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS;PRIVATE_LINKS")
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    cmake_path(GET folder PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${root}/${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+
+    if(arg_SOURCES)
+        add_library(${name} STATIC ${arg_SOURCES})
+        target_link_libraries(${name} PRIVATE ${arg_PRIVATE_LINKS})
+        set(scope PUBLIC)
+    else()
+        add_library(${name} INTERFACE)
+        set(scope INTERFACE)
+    endif()
+    target_link_libraries(${name} ${scope} ${arg_LINKS})
+    target_include_directories(${name} ${scope} ${root})
+    target_compile_options(${name} ${scope} -fmacro-prefix-map=${root}/=)
+endfunction()
+
+# glyphwalk_program(<name> SOURCES <file>... LINKS <target>...)
+#
+# One of the programs that users run: built into bin/ and installed beside the data.
+function(glyphwalk_program name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LINKS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+    install(TARGETS ${name} DESTINATION .)
+endfunction()
+
+# Lets a test, benchmark or fuzz entry find the packed starter world through the macro GLYPHWALK_DATA_DIR.
+function(glyphwalk_use_game_data name)
+    target_compile_definitions(${name} PRIVATE GLYPHWALK_DATA_DIR="${GLYPHWALK_DATA_DIR}")
+    add_dependencies(${name} game_data)
+endfunction()
+
+# glyphwalk_test(<name> SOURCES <file>... LINKS <target>... [GAME_DATA] [PROPERTIES <name> <value>...])
+#
+# A GoogleTest program. Each of its cases is a CTest test in a process of its own, labelled with the program's name.
+function(glyphwalk_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "GAME_DATA" "" "SOURCES;LINKS;PROPERTIES")
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LINKS} test_support GTest::gtest_main)
+    if(arg_GAME_DATA)
+        glyphwalk_use_game_data(${name})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name} ${arg_PROPERTIES})
+endfunction()
+
+# glyphwalk_benchmark(<name> SOURCES <file>... LINKS <target>... [GAME_DATA])
+#
+# A program that measures one thing side by side with its yardstick and prints the ratio.
+function(glyphwalk_benchmark name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "GAME_DATA" "" "SOURCES;LINKS")
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LINKS})
+    if(arg_GAME_DATA)
+        glyphwalk_use_game_data(${name})
+    endif()
+endfunction()

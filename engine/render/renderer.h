@@ -1,0 +1,95 @@
+// What the stages of a frame share. Private to the renderer; render.cpp tells the order in which they run.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/cell.h"
+#include "engine/map/material.h"
+#include "engine/render/light.h"
+#include "engine/render/open_water.h"
+#include "engine/render/render.h"
+#include "engine/render/samples.h"
+#include "engine/render/shimmer.h"
+#include "engine/render/target.h"
+#include "engine/render/view.h"
+#include "engine/sprite/sprite.h"
+
+struct Mesh;
+struct MeshGeometry;
+struct Patch;
+
+/// True while the scene is walked for the second time, to draw its mirror image in the water.
+extern bool global_refl_mode;
+
+/// The `kCapacity` nearest of the things offered to it, nearest first.
+template <typename Thing, int kCapacity>
+struct NearestList {
+    std::array<Thing*, kCapacity + 1> things{};  ///< Ended by null.
+    std::array<float, kCapacity + 1> distances{};
+    int count = 0;
+
+    /// Of two things equally far, the one offered first stays ahead.
+    void Offer(Thing* thing, float distance) {
+        int place = count;
+        for (; place > 0 && distances[place - 1] > distance; --place) {
+            things[place] = things[place - 1];
+            distances[place] = distances[place - 1];
+        }
+        things[place] = thing;
+        distances[place] = distance;
+        count = std::min(count + 1, kCapacity);
+        things[count] = nullptr;
+    }
+};
+
+/// A sprite that a walk of the scene has found. It waits until there are cells to draw it on.
+struct DeferredSprite {
+    const Sprite* sprite;
+    CellPoint pos;  ///< Of the frame's reference point.
+    int angle, anim, frame;
+    bool refl;
+};
+
+struct Renderer {
+    uint64_t stamp = 0;  ///< Of the last frame.
+    Shimmer shimmer;
+    Camera camera{};
+    Light light{};
+    View view{};  ///< Of the pass being drawn; between frames, the unmirrored one.
+
+    SampleBuffer samples;
+    OpenWater open_water;
+    std::vector<Vertex> mesh_vertices;  ///< Of the mesh being drawn.
+    int64_t mesh_work_left = 0;  ///< Vertices, faces and scanned blocks that this frame may still spend on meshes.
+    std::vector<DeferredSprite> sprites;
+    NearestList<Item, kMaxNearbyItems> items;
+    NearestList<Inst, kMaxNearbyCharacters> chars;
+
+    Target CurrentTarget() { return {samples, {.level = camera.water, .mirrored = global_refl_mode}, open_water}; }
+
+    // The callbacks of the walks over the terrain and the world. Their cookie is the renderer.
+
+    static void RenderPatch(Patch* patch, int x, int y, int edges, void* cookie);
+    static void RenderMesh(Mesh* mesh, const double tm[16], void* cookie);
+    static void RenderSprite(Inst* inst, Sprite* sprite, const float pos[3], float yaw, int anim, int frame,
+                             const int reps[4], void* cookie);
+
+    /// Draws the triangles and then the lines of a mesh instance, given where each of its vertices lands.
+    void RenderFaces(const MeshGeometry& geometry, std::span<const Vertex> projected, const double inst_tm[16]);
+
+    /// Draws one frame of a sprite over finished cells, or nothing if the sprite has no such frame.
+    void RenderSprite(CellGrid grid, const Sprite* sprite, bool refl, int anim, int frame, int angle, CellPoint pos);
+};
+
+/// Darkens the samples of the ground around the centre of the view.
+void DrawShadow(SampleBuffer& samples, const Camera& camera, const InverseView& inverse, const MyMaterial* materials);
+
+/// Makes every cell of `grid` from its samples.
+void ConvertSamples(const Renderer& renderer, const InverseView& inverse, const MyMaterial* materials, CellGrid grid);
+
+/// Draws the player and its reflection, then the deferred sprites in the order in which they were found.
+void DrawSprites(Renderer& renderer, const Inst* player, CellGrid grid);

@@ -1,0 +1,140 @@
+#include "server/players.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <numeric>
+#include <utility>
+
+#include "base/assertion.h"
+
+std::array<PlayerCon, kMaxPlayers> PlayerCon::players;
+std::array<int, kMaxPlayers> PlayerCon::client_id;
+int PlayerCon::clients = 0;
+RWLOCK_HANDLE* PlayerCon::cs = nullptr;
+volatile unsigned PlayerCon::unreleased = 0;
+
+namespace {
+
+/// A player with this many messages waiting misses further poses, which a later one makes up for.
+constexpr int kPoseQueueLimit = 500;
+/// Nothing makes up for a join, a phrase or an exit, so a player with this many waiting is disconnected instead.
+constexpr int kQueueLimit = 5000;
+
+void DropReference(BroadCast* broadcast) {
+    if (INTERLOCKED_DEC(&broadcast->refs) == 0) delete broadcast;
+}
+
+void Enqueue(PlayerCon& recipient, BroadCast& broadcast, bool is_pose) {
+    const WriteLock queue(recipient.lock);
+    if (is_pose && recipient.broadcasts >= kPoseQueueLimit) return;
+    if (recipient.broadcasts >= kQueueLimit) {
+        TCP_SHUTDOWN(recipient.sock);
+        return;
+    }
+    INTERLOCKED_INC(&broadcast.refs);
+    (recipient.tail ? recipient.tail->next[recipient.Id()] : recipient.head) = &broadcast;
+    recipient.tail = &broadcast;
+    ++recipient.broadcasts;
+}
+
+/// Empties the queue into `visit`. The lock is held only to cut the list off, so no sender waits for the walk.
+void TakeQueue(PlayerCon& player, auto&& visit) {
+    RWLOCK_WRITE_LOCK(player.lock);
+    BroadCast* next = std::exchange(player.head, nullptr);
+    const int broadcasts = std::exchange(player.broadcasts, 0);
+    player.tail = nullptr;
+    RWLOCK_WRITE_UNLOCK(player.lock);
+
+    int num = 0;
+    for (; next; ++num) {
+        BroadCast* broadcast = std::exchange(next, next->next[player.Id()]);
+        visit(broadcast->message);
+        DropReference(broadcast);
+    }
+    ASSERT(num == broadcasts);
+}
+
+bool LogHasRoom() {
+    pollfd log{.fd = STDOUT_FILENO, .events = POLLOUT};
+    return poll(&log, 1, 0) > 0;
+}
+
+void GiveIdBack(PlayerCon& player) {
+    const int last = --PlayerCon::clients;
+    PlayerCon& moved = PlayerCon::players[PlayerCon::client_id[last]];
+    std::swap(PlayerCon::client_id[player.index], PlayerCon::client_id[last]);
+    moved.index = player.index;
+    player.index = last;
+}
+
+}  // namespace
+
+int BroadCast::Send(int sender_id, bool cs_held) {
+    const bool is_pose = TypeOfMessage(message) == MessageType::kPlayerPose;
+    const ReadLock id_list(cs_held ? nullptr : PlayerCon::cs);
+    int unjoined = 0;
+    for (const int id : IdsInUse()) {
+        if (id == sender_id) continue;
+        if (PlayerCon::players[id].joined)
+            Enqueue(PlayerCon::players[id], *this, is_pose);
+        else
+            ++unjoined;
+    }
+    DropReference(this);
+    return unjoined;
+}
+
+void LogUnjoined(int count, const char* function) {
+    for (int i = 0; i < count && LogHasRoom(); ++i) std::printf("!con->joined in %s()\n", function);
+}
+
+PlayerCon* PlayerCon::Take(int sock) {
+    const WriteLock id_list(cs);
+    if (clients == kMaxPlayers) return nullptr;
+    PlayerCon& player = players[client_id[clients]];
+    player.index = clients++;
+    player.sock = sock;
+    player.lock = RWLOCK_CREATE();
+    INTERLOCKED_INC(&unreleased);
+    return &player;
+}
+
+void PlayerCon::DrainQueue(ByteWriter& frames) {
+    TakeQueue(*this, [&](const Message& message) { WS_APPEND(frames, message, kWsBinary); });
+}
+
+void PlayerCon::Release() {
+    int unjoined = 0;
+    {
+        const WriteLock id_list(cs);
+        TCP_CLOSE(std::exchange(sock, -1));
+        if (joined) unjoined = Relay(EncodePlayerExit(Id()), Id(), true);
+        GiveIdBack(*this);
+        joined = false;
+        posed = false;
+        TakeQueue(*this, [](const Message&) {});
+        RWLOCK_DELETE(std::exchange(lock, nullptr));
+    }
+    LogUnjoined(unjoined);
+    std::printf("DISCONNECTED ID: %d\n", Id());
+    INTERLOCKED_DEC(&unreleased);
+}
+
+void OpenSlots() {
+    ASSERT(!PlayerCon::cs);
+    PlayerCon::players.fill({});
+    std::iota(PlayerCon::client_id.begin(), PlayerCon::client_id.end(), 0);
+    PlayerCon::clients = 0;
+    PlayerCon::cs = RWLOCK_CREATE();
+}
+
+void CloseSlots() {
+    {
+        const ReadLock id_list(PlayerCon::cs);
+        for (const int id : IdsInUse()) TCP_SHUTDOWN(PlayerCon::players[id].sock);
+    }
+    while (INTERLOCKED_READ(&PlayerCon::unreleased) > 0) THREAD_SLEEP(1);
+    RWLOCK_DELETE(std::exchange(PlayerCon::cs, nullptr));
+}

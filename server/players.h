@@ -1,0 +1,84 @@
+// The player slots and their queues, shared by the accept loop and the players' threads.
+//
+// Locks: `PlayerCon::cs` is taken before a player's lock, at most one player's lock is held at a time, and no lock is
+// ever held across a send or a line of the log, either of which may wait for a slow reader. Joins and exits happen
+// under `cs` held for writing, which puts them in one order for everybody: each player learns of each other exactly
+// once, and hears of an exit before the id is used again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/messages.h"
+#include "net/network.h"
+#include "server/relay.h"
+
+/// One relayed message, shared by all the queues that it stands in.
+struct BroadCast {
+    volatile unsigned refs = 1;                  ///< The sender's, and one for each queue.
+    std::array<BroadCast*, kMaxPlayers> next{};  ///< By recipient: what follows in that player's queue.
+    Message message;
+
+    /// Queues this message, which must come from `new`, for every joined player but the sender, and gives up the
+    /// sender's reference. `cs_held` tells that the caller holds PlayerCon::cs for writing. Returns how many
+    /// connections it passed over because they have not joined, for LogUnjoined.
+    [[nodiscard]] int Send(int sender_id, bool cs_held);
+};
+
+/// The slot of one connection. Its position in `players` is the player's id.
+struct PlayerCon {
+    static std::array<PlayerCon, kMaxPlayers> players;
+    /// The `clients` ids in use, then the free ones, the one freed last in front.
+    static std::array<int, kMaxPlayers> client_id;
+    static int clients;
+    /// Guards the id list and the fields marked below.
+    static RWLOCK_HANDLE* cs;
+    /// How many slots are taken or still being released. At 0 no player's thread touches the server any more.
+    static volatile unsigned unreleased;
+
+    // Changed under `cs`.
+    int sock = -1;  ///< Only the slot's own thread closes it, so its number is never reused under that thread.
+    int index = 0;  ///< Of the id in `client_id`.
+    bool joined = false;
+    RWLOCK_HANDLE* lock = nullptr;
+
+    // Changed under `lock`.
+    BroadCast* head = nullptr;  ///< The queue, oldest first.
+    BroadCast* tail = nullptr;
+    int broadcasts = 0;
+    bool posed = false;
+    Pose pose;
+
+    std::string name;               ///< Changed under `cs`.
+    uint64_t join_deadline_us = 0;  ///< Belongs to the accept loop.
+
+    int Id() const { return static_cast<int>(this - players.data()); }
+
+    /// Gives `sock` the next free slot. Null when the server is full.
+    static PlayerCon* Take(int sock);
+    /// The thread of a taken slot: the handshake, the message loop, Release. Returns null.
+    static void* Recv(void* slot);
+    /// Empties the queue, appending each message to `frames` as a WebSocket frame.
+    void DrainQueue(ByteWriter& frames);
+    /// Closes the connection, tells the other players and frees the slot.
+    void Release();
+};
+
+/// Makes every slot free.
+void OpenSlots();
+/// Ends every connection and waits until its slot has been released.
+void CloseSlots();
+
+/// The ids in use. Hold PlayerCon::cs.
+inline std::span<const int> IdsInUse() { return std::span(PlayerCon::client_id).first(PlayerCon::clients); }
+
+/// Queues `message` for every joined player but the sender. See BroadCast::Send.
+[[nodiscard]] inline int Relay(const Message& message, int sender_id, bool cs_held) {
+    return (new BroadCast{.message = message})->Send(sender_id, cs_held);
+}
+
+/// Logs a line for each of the `count` connections that `function` passed over. Hold no lock. One silent connection
+/// causes thousands of these lines a second, so they are left out while the log's reader is behind.
+void LogUnjoined(int count, const char* function = "Send");

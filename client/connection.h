@@ -1,0 +1,50 @@
+// The client's connection to a server. It stands behind the global `server` and defines the hooks Server::Send,
+// Server::Proc() and Server::Log.
+//
+//     const ServerAddress address = ParseServerAddress(url);
+//     GameServer* connection = JoinServer(address);          // Null when playing alone.
+//     ... load the map ...
+//     if (connection && !StartReceiving(connection)) ...     // From here on `server` is set.
+//     ... each frame: if (server) server->Proc(); ...
+//     Disconnect();
+//
+// A thread of its own receives the server's messages and queues them for Server::Proc(). Everything declared here is
+// for the main thread, which never waits for the network once it has joined. When the server goes away or stops
+// reading, Server::Proc() or Server::Send drops the connection: `server` becomes null and the game goes on alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/messages.h"
+
+struct GameServer;
+
+/// How long a server has to accept the connection, upgrade it and answer the join, all together.
+constexpr int kConnectTimeoutMs = 10'000;
+
+struct ServerAddress {
+    std::string name = "player";  ///< The player's, not yet cut to any length.
+    std::string host;             ///< Empty when there is no server to join.
+    std::string port = kServerPort;
+    std::string path;  ///< Without its leading slash.
+};
+
+/// Splits `[name@]host[:port][/path]`. An address without a host gives the defaults, the name's included.
+ServerAddress ParseServerAddress(std::string_view url);
+
+/// Connects, upgrades to WebSocket and joins as `name`, telling the steps on standard output. Null on any failure.
+/// The result must be passed to StartReceiving.
+GameServer* Connect(const char* host, const char* port, const char* path, const char* name,
+                    int timeout_ms = kConnectTimeoutMs);
+
+/// Connect for an address that has a host, and a line for the player when that fails. Null without a host.
+GameServer* JoinServer(const ServerAddress& address);
+
+/// Makes `connection` the global `server` and starts its receive thread. Call it before the game is created.
+/// When the thread cannot be started, the connection is closed and freed, and the result is false.
+[[nodiscard]] bool StartReceiving(GameServer* connection);
+
+/// Drops the connection in `server`, if there is one. The world is not touched, so the other players' instances stay
+/// where they were last seen.
+void Disconnect();

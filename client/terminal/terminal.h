@@ -1,0 +1,66 @@
+// The terminal front end: raw full-screen mode, key and mouse events from standard input, and grids of cells to
+// standard output. It knows nothing of the game, and expects an xterm-like terminal with 24-bit colour and UTF-8.
+//
+//     running = true;
+//     CatchSignals();
+//     SetScreen(true);
+//     while (running) { ParseInput(events); ...; Print(cells, w, h, glyphs); }
+//     SetScreen(false);
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+
+#include "base/cell.h"
+
+/// Cleared by a signal that asks the program to end, or by the terminal's report of Control+U.
+extern std::atomic<bool> running;
+
+/// Switches to the alternate screen with unbuffered keys and mouse reports, or back to how the terminal was.
+void SetScreen(bool on);
+
+/// From now on a request to end clears `running`, and a fault, a failed assertion or a suspension first gives the
+/// terminal back. Signals that are being ignored stay so.
+void CatchSignals();
+void exit_handler(int signal);
+
+/// The terminal's columns and rows; 80 x 50, and false, when it does not tell.
+bool GetWH(int wh[2]);
+
+/// Both kinds are numbered as the game's.
+enum class TerminalKey {
+    kChar = 2,   ///< The code is a character.
+    kPress = 3,  ///< The code is a KeyInfo, perhaps with modifier bits. A terminal tells nothing of releases.
+};
+enum class TerminalMouse {
+    kMove = 0,
+    kLeftDown = 1,
+    kLeftUp = 2,
+    kRightDown = 3,
+    kRightUp = 4,
+    kWheelDown = 7,
+    kWheelUp = 8,
+};
+
+struct TerminalEvents {
+    void (*key)(TerminalKey kind, int code, void* cookie);
+    void (*mouse)(TerminalMouse kind, int x, int y, void* cookie);  ///< In cells from the top left, which is (0, 0).
+    void* cookie;
+};
+
+/// Delivers the events that have arrived on standard input. Never waits.
+void ParseInput(const TerminalEvents& events);
+/// Delivers the events at the head of `bytes`, up to the first thing that is unknown or incomplete. Returns the number
+/// of bytes used.
+size_t ParseEvents(std::string_view bytes, const TerminalEvents& events);
+
+/// Fills in the terminated UTF-8 text of each glyph.
+void BuildGlyphTable(char glyphs[256][4]);
+/// Writes a frame, from the terminal's top left corner on.
+void Print(const AnsiCell* cells, int w, int h, const char glyphs[256][4]);
+/// Hands `write` the bytes that Print would write: in one piece, unless they run to megabytes.
+void EncodeFrame(const AnsiCell* cells, int w, int h, const char glyphs[256][4], void (*write)(std::string_view bytes));
+
+/// Writes all of `bytes` to standard output, however often that is interrupted. Safe in a signal handler.
+void WriteToTerminal(std::string_view bytes);

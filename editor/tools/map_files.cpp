@@ -1,0 +1,71 @@
+#include "editor/tools/map_files.h"
+
+#include <cstdio>
+
+#include "base/text.h"
+#include "editor/tools/editor.h"
+#include "platform/image/image.h"
+
+namespace {
+
+/// Height units to one step of a pixel's value.
+constexpr int kHeightPerGrey = 4;
+
+/// A vykLoadImage callback that builds the terrain at `cookie`. Neighbouring patches share a row of pixels.
+void AddPatchesFromImage(void* cookie, VYK_ImageFormat format, int w, int h, const void* pixels, int, const void*) {
+    if (format != VYK_RGB8 && format != VYK_LUMINANCE8) return;
+    const size_t channels = format == VYK_RGB8 ? 3 : 1;
+    const auto last_channel = [&](size_t x, size_t y) {
+        return static_cast<const uint8_t*>(pixels)[(y * w + x + 1) * channels - 1];
+    };
+    for (int y = 0; y < (h - 1) / HEIGHT_CELLS; ++y) {
+        for (int x = 0; x < (w - 1) / HEIGHT_CELLS; ++x) {
+            Patch* patch = AddTerrainPatch(static_cast<Terrain*>(cookie), x, y, 0);
+            uint16_t* sample = GetTerrainHeightMap(patch);
+            for (int row = 0; row < kHeightSamples; ++row)
+                for (int column = 0; column < kHeightSamples; ++column)
+                    *sample++ = last_channel(x * HEIGHT_CELLS + column, y * HEIGHT_CELLS + row) * kHeightPerGrey;
+            UpdateTerrainHeightMap(patch);
+        }
+    }
+}
+
+}  // namespace
+
+void ReplaceMap(Editor& editor, Terrain* new_terrain, World* new_world) {
+    if (editor.close_games) editor.close_games();
+    DeleteMap(editor);
+    terrain = new_terrain;
+    world = new_world;
+    MeshScan(world, GetMeshFolder(editor));
+    editor.active_mesh = GetFirstMesh(world);
+}
+
+void DeleteMap(Editor& editor) {
+    PurgeHistory(editor);
+    FreeMeshCookies(world);
+    DeleteWorld(world);
+    DeleteTerrain(terrain);
+    world = nullptr;
+    terrain = nullptr;
+    editor.active_mesh = nullptr;
+}
+
+void New(Editor& editor) {
+    ReplaceMap(editor, CreateTerrain(), CreateWorld());
+    vykLoadImage(kHeightImagePath, terrain, AddPatchesFromImage);
+}
+
+std::string Load(Editor& editor, const std::string& path) {
+    Map map = LoadMap(path, GetMeshFolder(editor), MapUse::kEdit);
+    if (!map.error.empty()) return map.error;
+    for (const std::string& name : map.unread_meshes)
+        std::fprintf(stderr, "cannot read the mesh %s\n", Printable(name).c_str());
+
+    ReplaceMap(editor, map.terrain.release(), map.world.release());
+    editor.mat = map.materials;
+    editor.changed_materials.set();
+    return {};
+}
+
+std::string Save(const Editor& editor, const std::string& path) { return SaveMap(path, terrain, editor.mat, world); }

@@ -1,0 +1,25 @@
+// Replacing and saving the edited map. A new or loaded map closes the game windows, starts without history, and reads
+// the meshes under `root_path` anew.
+//
+// Load and Save return one line for the user on what went wrong, and then have changed nothing; empty on success.
+#pragma once
+
+#include <string>
+
+struct Editor;
+struct Terrain;
+struct World;
+
+/// The image of heights that New reads, from the working directory.
+constexpr const char* kHeightImagePath = "./maps/new.png";
+
+/// Makes a patch of every 4 x 4 pixels of an 8-bit grey or RGB image (of which the blue counts). Without such an image
+/// the new map is empty. The materials stay.
+void New(Editor& editor);
+[[nodiscard]] std::string Load(Editor& editor, const std::string& path);
+[[nodiscard]] std::string Save(const Editor& editor, const std::string& path);
+
+/// Takes over a terrain and a world as the edited map.
+void ReplaceMap(Editor& editor, Terrain* new_terrain, World* new_world);
+/// Frees the edited map with its history, and leaves `terrain` and `world` null.
+void DeleteMap(Editor& editor);

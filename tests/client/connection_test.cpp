@@ -1,0 +1,201 @@
+#include "client/connection.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "base/messages.h"
+#include "engine/game/server.h"
+#include "engine/host/host.h"
+#include "net/network.h"
+#include "tests/net/loopback.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kRequest =
+    "GET /ws/y5/ HTTP/1.1\r\nHost: localhost\r\nUser-Agent: native-glyphwalk-linux\r\nAccept: */*\r\n"
+    "Accept-Language: en-US,en;q=0.5\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: Qm7vXr2LpZe9TcWa4Ns1Hg==\r\n"
+    "Pragma: no-cache\r\nCache-Control: no-cache\r\nUpgrade: WebSocket\r\nConnection: Upgrade\r\n\r\n";
+const std::string kJoinFrame = "\x81\x20Jbob" + std::string(28, '\0');
+const std::string kUpgraded = "HTTP/1.1 101 Switching Protocols\r\n\r\n";
+/// 255 slots, id 3.
+const std::string kJoined = "\x82\4j\xFF\3\0"s;
+
+/// A server whose every byte the test decides.
+class Connection : public testing::Test {
+protected:
+    ~Connection() override { Disconnect(); }
+
+    /// Connects and starts receiving, while `script` plays the server from the end of the upgrade request.
+    bool Join(auto&& script, int timeout_ms = kConnectTimeoutMs) {
+        std::thread peer_thread([&] {
+            peer.emplace(accept(listener.fd(), nullptr, nullptr));
+            EXPECT_EQ(peer->Read(kRequest.size()), kRequest);
+            script();
+        });
+        GameServer* connection = Connect("localhost", listener.Port().c_str(), "ws/y5/", "bob", timeout_ms);
+        peer_thread.join();
+        return connection && StartReceiving(connection);
+    }
+
+    bool JoinWith(const std::string& upgrade_answer = kUpgraded, const std::string& join_answer = kJoined) {
+        return Join([&] {
+            peer->Write(upgrade_answer);
+            if (peer->Read(kJoinFrame.size()) == kJoinFrame) peer->Write(join_answer);
+        });
+    }
+
+    TestSocket listener = ListenOnLoopback();
+    std::optional<TestSocket> peer;
+};
+
+/// Runs the game's side until `is_done` holds or the connection is gone.
+bool ProcUntil(auto&& is_done) {
+    return Eventually([&] {
+        if (server) server->Proc();
+        return !server || is_done();
+    });
+}
+
+TEST(ServerAddress, SplitsAndFillsInDefaults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"bob@host1:9000/ws/y5/", "bob|host1|9000|ws/y5/"},
+        {"host1", "player|host1|8080|"},
+        {"host1/ws/y5/", "player|host1|8080|ws/y5/"},
+        {"a:b/c@host1:1", "a:b/c|host1|1|"},
+        {"@a@b", "|a@b|8080|"},
+        {"bob@", "player||8080|"},
+        {"", "player||8080|"},
+    };
+    for (const auto& [url, parts] : cases) {
+        const ServerAddress address = ParseServerAddress(url);
+        EXPECT_EQ(address.name + "|" + address.host + "|" + address.port + "|" + address.path, parts) << url;
+    }
+}
+
+TEST_F(Connection, JoinsOnlyAfterASoundAnswer) {
+    const auto with_body = [](const std::string& length, size_t sent) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + std::string(sent, 'x');
+    };
+    const struct {
+        const char* what;
+        std::string upgrade_answer;
+        std::string join_answer;
+        bool joins;
+    } cases[] = {
+        {"a body in the same chunk", with_body("10", 10), kJoined, true},
+        {"a body beyond the first chunk", with_body("2048", 2048), kJoined, true},
+        {"too long a body", with_body("2049", 0), kJoined, false},
+        {"a length that is 0 in 32 bits", with_body("4294967296", 0), kJoined, false},
+        {"a negative length", with_body("-1", 0), kJoined, false},
+        {"more than was announced", with_body("1", 2), kJoined, false},
+        {"a broken header", "HTTP/1.1 101\r\nK:v\r\n\r\n", kJoined, false},
+        {"a short join answer", kUpgraded, "\x82\3j\x32\3", false},
+        {"a long join answer", kUpgraded, "\x82\5j\x32\3\0\0"s, false},
+        {"another message", kUpgraded, "\x82\4e\0\3\0"s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JoinWith(c.upgrade_answer, c.join_answer), c.joins);
+        EXPECT_EQ(server ? server->max_clients : 0, c.joins ? 255 : 0);
+        Disconnect();
+        EXPECT_EQ(peer->ReadToEnd(), "");
+    }
+}
+
+TEST_F(Connection, FailsWithoutAServerOrWithTooLongAnAddress) {
+    const std::string port = listener.Port();
+    EXPECT_FALSE(Connect("localhost", port.c_str(), std::string(2048, 'x').c_str(), "bob"));
+    EXPECT_EQ(TestSocket(accept(listener.fd(), nullptr, nullptr)).ReadToEnd(), "");
+    listener.Close();
+    EXPECT_FALSE(Connect("localhost", port.c_str(), "", "bob"));
+    EXPECT_FALSE(Connect("localhost", "no such port", "", "bob"));
+}
+
+TEST_F(Connection, GivesUpOnAServerThatNeverFinishesItsAnswer) {
+    constexpr int kTimeoutMs = 1000;
+    EXPECT_FALSE(Join([&] { EXPECT_TRUE(Eventually([&] { return !peer->Write("x"); })); }, kTimeoutMs));
+    const auto answer_only_the_upgrade = [&] {
+        peer->Write(kUpgraded);
+        EXPECT_EQ(peer->ReadToEnd(), kJoinFrame);
+    };
+    EXPECT_FALSE(Join(answer_only_the_upgrade, kTimeoutMs));
+}
+
+TEST_F(Connection, HandsOverABacklogWholeAndInOrder) {
+    constexpr int kPlayers = 250;
+    // Small messages use up the slots first, large ones the ring.
+    for (const size_t message_size : {56, 1500, 2048}) {
+        SCOPED_TRACE(message_size);
+        ASSERT_TRUE(JoinWith());
+        std::thread sender([&] {
+            for (uint16_t id = 0; id < kPlayers; ++id) {
+                std::string join(AsText(EncodePlayerJoin({.id = id, .name = std::to_string(id)})));
+                join.resize(message_size, '\xFF');
+                peer->Write(Frame('\x82', join) + Frame('\x82', AsText(EncodePlayerPose({id, {.dir = 90}}))));
+            }
+        });
+        THREAD_SLEEP(100);
+        EXPECT_TRUE(ProcUntil([] { return server->others[kPlayers - 1].dir == 90; }));
+        sender.join();
+
+        ASSERT_TRUE(server);
+        int id = kPlayers;
+        for (const Human* other = server->head; other; other = other->next) {
+            EXPECT_EQ(other->name, std::to_string(--id));
+            EXPECT_EQ(other->dir, 90) << id;
+        }
+        EXPECT_EQ(id, 0);
+        Disconnect();
+    }
+}
+
+TEST_F(Connection, HandsOverTheLastMessagesBeforeItEnds) {
+    ASSERT_TRUE(JoinWith());
+    peer->Write(Frame('\x82', AsText(EncodePlayerJoin({.name = "ann"}))) + "\x82\7t\3\0\0bye"s);
+    peer->Close();
+    testing::internal::CaptureStdout();
+    const bool has_ended = ProcUntil([] { return false; });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ann : bye\n");
+    EXPECT_TRUE(has_ended);
+}
+
+TEST_F(Connection, PongsAndMessagesArriveWhole) {
+    constexpr int kCount = 300;
+    const std::string ping(125, 'p');
+    const std::string message(125, 'm');
+    ASSERT_TRUE(JoinWith());
+    std::thread pinger([&] {
+        for (int i = 0; i < kCount; ++i) peer->Write(Frame('\x89', ping));
+    });
+    for (int i = 0; i < kCount && server; ++i) server->Send(AsBytes(message).data(), message.size());
+    pinger.join();
+
+    for (int i = 0; i < 2 * kCount; ++i) {
+        const std::string frame = peer->Read(127);
+        ASSERT_TRUE(frame == Frame('\x8A', ping) || frame == Frame('\x81', message)) << i;
+    }
+}
+
+TEST_F(Connection, IsDroppedWhenTheServerStopsReading) {
+    const std::string message(2000, 'm');
+    ASSERT_TRUE(JoinWith());
+    while (server->Send(AsBytes(message).data(), message.size())) continue;
+    EXPECT_FALSE(server);
+
+    // The same when the receive thread is the one that cannot send.
+    ASSERT_TRUE(JoinWith());
+    std::thread pinger([&] {
+        while (peer->Write(Frame('\x89', std::string(125, 'p')))) continue;
+    });
+    EXPECT_TRUE(ProcUntil([] { return false; }));
+    TCP_SHUTDOWN(peer->fd());
+    pinger.join();
+}
+
+}  // namespace

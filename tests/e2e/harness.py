@@ -1,0 +1,147 @@
+"""What the end-to-end tests share: a private installation, processes that end with the test, and a terminal."""
+
+import fcntl
+import os
+import pathlib
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+import pyte
+
+BUILD_DIR = pathlib.Path(os.environ["GLYPHWALK_BUILD_DIR"])
+
+# Only a failing test waits this long, so it can allow for sanitizers on a busy machine.
+PATIENCE_SECONDS = 60
+
+
+def wait_until(condition, what, pause=0.02):
+    """Returns the first true result of `condition`. `what` is a text, or a function that makes one, for a failure."""
+    deadline = time.monotonic() + PATIENCE_SECONDS
+    while not (result := condition()):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"gave up waiting for {what() if callable(what) else what}")
+        time.sleep(pause)
+    return result
+
+
+class ProgramTest(unittest.TestCase):
+    """Each test has a copy of the game's data in `self.home`, the working directory of the programs it starts."""
+
+    maxDiff = None
+
+    def setUp(self):
+        self.home = pathlib.Path(tempfile.mkdtemp(prefix="glyphwalk-"))
+        self.addCleanup(shutil.rmtree, self.home)
+        shutil.copytree(BUILD_DIR / "data", self.home, dirs_exist_ok=True)
+
+    def start(self, program, *arguments, **options):
+        """Starts one of our programs with the options of subprocess.Popen. It does not outlive the test."""
+        process = subprocess.Popen([BUILD_DIR / "bin" / program, *arguments], cwd=self.home, **options)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        return process
+
+    def start_logged(self, program, *arguments, **options):
+        """Like `start`; the result's `output()` is all that the program has printed so far."""
+        handle, log = tempfile.mkstemp(dir=self.home, prefix=program, suffix=".log")
+        process = self.start(program, *arguments, stdin=subprocess.DEVNULL, stdout=handle, stderr=handle, **options)
+        os.close(handle)
+        process.output = lambda: pathlib.Path(log).read_text(errors="replace")
+        return process
+
+
+class Terminal:
+    """The client in terminal mode, on a pseudo-terminal that a terminal emulator reads.
+
+    The client draws as fast as its output is taken, so it runs only while one of the waiting methods is reading.
+    """
+
+    HOME = b"\033[H"
+    ENTER_SCREEN = b"\033[?1049h"
+    LEAVE_SCREEN = b"\033[39m\033[49m\033[?1049l\033[?7h\033[?25h\033[?1002l\033[?1006l"
+
+    def __init__(self, test, *arguments, columns=80, rows=40):
+        self.master, self.slave = pty.openpty()
+        test.addCleanup(os.close, self.master)
+        test.addCleanup(os.close, self.slave)
+        self.settings_before = termios.tcgetattr(self.slave)
+        self.resize(columns, rows)
+        self.before = b""  # What was printed ahead of the game's screen.
+        self.unread = b""  # What has come since the last whole frame.
+        self.on_screen = False
+        self.screen = pyte.Screen(*self.size)
+        self.process = test.start("glyphwalk", "-term", *arguments, stdin=self.slave, stdout=self.slave,
+                                  stderr=self.slave, preexec_fn=self._become_foreground)
+
+    @staticmethod
+    def _become_foreground():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        for number in (signal.SIGINT, signal.SIGHUP, signal.SIGQUIT):
+            signal.signal(number, signal.SIG_DFL)
+
+    def resize(self, columns, rows):
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.size = (columns or 80, rows or 50)
+
+    def type(self, text):
+        os.write(self.master, text.encode())
+
+    def click(self, x, y):
+        """A left click on the cell in column x and row y, counted from 0 at the top left."""
+        self.type(f"\033[<0;{x + 1};{y + 1}M\033[<0;{x + 1};{y + 1}m")
+
+    def _read(self, seconds):
+        """Takes what the client prints within that time; false if that was nothing."""
+        deadline = time.monotonic() + seconds
+        pieces = []
+        while (left := deadline - time.monotonic()) > 0 and select.select([self.master], [], [], left)[0]:
+            pieces.append(os.read(self.master, 1 << 16))
+        self.unread += b"".join(pieces)
+        if not self.on_screen and self.ENTER_SCREEN in self.unread:
+            self.before, _, self.unread = self.unread.partition(self.ENTER_SCREEN)
+            self.on_screen = True
+        return bool(pieces)
+
+    def refresh(self):
+        """Lets the client run for a moment, and puts its last whole frame on `screen`."""
+        self._read(0.05)
+        *frames, unfinished = self.unread.rsplit(self.HOME, 2)
+        if len(frames) == 2:
+            self.unread = self.HOME + unfinished
+            self.screen = pyte.Screen(*self.size)
+            self.screen.reset_mode(pyte.modes.DECAWM)
+            pyte.ByteStream(self.screen).feed(frames[1])
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def wait_until(self, condition, what, also=()):
+        """Runs this client, and those in `also`, until `condition` holds."""
+        def refreshed():
+            for terminal in (self, *also):
+                terminal.refresh()
+            return condition()
+        return wait_until(refreshed, lambda: f"{what}; the screen shows\n{self.text()}\n{self.unread[-2000:]}", pause=0)
+
+    def wait_for(self, text, also=()):
+        self.wait_until(lambda: text in self.text(), repr(text), also)
+
+    def wait_for_exit(self):
+        """Returns the exit status, and what was printed behind the game's screen."""
+        def ended_and_drained():
+            ended = self.process.poll() is not None
+            return not self._read(0.05) and ended
+        wait_until(ended_and_drained, "the client to end", pause=0)
+        return self.process.returncode, self.unread.rpartition(self.LEAVE_SCREEN)[2].decode(errors="replace")
+
+    def settings_are_restored(self):
+        return termios.tcgetattr(self.slave) == self.settings_before

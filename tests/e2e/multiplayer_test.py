@@ -1,0 +1,178 @@
+"""The real server, with a WebSocket client that is not ours and with the real game in terminals."""
+
+import asyncio
+import gzip
+import struct
+import subprocess
+
+import websockets
+
+from harness import BUILD_DIR, PATIENCE_SECONDS, ProgramTest, Terminal, wait_until
+
+URL = "ws://127.0.0.1:8080/ws/y5/"
+# Animation, frame, action and mount, position, direction.
+STANCE = struct.pack("<3B4f", 1, 2, 0x01, 3.5, -4, 60, 90)
+UNMOVED = struct.pack("<3B4f", 0, 0, 0, 0, 0, -1000, 0)
+SWORD = b"\x01\x00"
+# A glyph that nothing else on the screen has.
+MARK = "¥"
+
+
+def connect():
+    # The server ends a connection without a closing handshake, so there is none to wait for.
+    return websockets.connect(URL, close_timeout=0.1)
+
+
+class ServerTest(ProgramTest):
+    def start_server(self):
+        server = self.start_logged("glyphwalk-server")
+        self.wait_for_log(server, "SERVER awaits connections on port: 8080\n")
+        return server
+
+    def wait_for_log(self, server, text):
+        wait_until(lambda: text in server.output(), lambda: f"{text!r} in the log:\n{server.output()}")
+
+
+class Server(ServerTest):
+    async def meet_talk_and_leave(self, server):
+        async with connect() as ann:
+            await ann.send(b"Labc")
+            self.assertEqual(await ann.recv(), b"labc")
+            await ann.send(b"Jann".ljust(32, b"\0"))
+            self.assertEqual(await ann.recv(), b"j\x32\0\0")
+            self.wait_for_log(server, "joined with ID:0\n")
+            await (await ann.ping(b"still there?"))
+
+            name = b"b\033[2Jb"
+            text = b"\033]0;mine\a\n\xff".ljust(255, b"x")
+            async with connect() as bob:
+                await bob.send(b"J" + name.ljust(31, b"\0"))
+                self.assertEqual(await bob.recv(), b"j\x32\1\0")
+                self.assertEqual(await bob.recv(), b"j" + UNMOVED + b"\0\0\0\0" + b"ann".ljust(32, b"\0"))
+                await bob.send(b"P" + STANCE + SWORD)
+                await bob.send(b"T\xff" + text + b"\0\0")
+            self.wait_for_log(server, "DISCONNECTED ID: 1\n")
+
+            await ann.send(b"P" + STANCE + SWORD)
+            self.assertEqual([await ann.recv() for _ in range(4)], [
+                b"j" + UNMOVED + b"\1\0\0\0" + name.ljust(32, b"\0"),
+                b"p" + STANCE + SWORD + b"\1\0",
+                b"t\xff\1\0" + text,
+                b"e\0\1\0",
+            ])
+        self.wait_for_log(server, "DISCONNECTED ID: 0\n")
+
+    def test_relays_bytes_unchanged_and_logs_them_harmless(self):
+        server = self.start_server()
+        asyncio.run(asyncio.wait_for(self.meet_talk_and_leave(server), PATIENCE_SECONDS))
+        self.assertEqual(server.output().splitlines(), [
+            "SERVER awaits connections on port: 8080",
+            "CONNECTED ID: 0",
+            "------------- AFTER-SHAKE ----------------",
+            "ann joined with ID:0",
+            "CONNECTED ID: 1",
+            "------------- AFTER-SHAKE ----------------",
+            "b?[2Jb joined with ID:1",
+            "b?[2Jb : ?]0;mine? ?" + "x" * 244,
+            "DISCONNECTED ID: 1",
+            "DISCONNECTED ID: 0",
+        ])
+
+    async def move_beside_a_silent_connection(self):
+        async with connect() as ann, connect():
+            await ann.send(b"Jann".ljust(32, b"\0"))
+            await ann.recv()
+            for step in range(10_000):  # Each logs the silent one, which is far more than a pipe holds.
+                await ann.send(b"P" + STANCE + struct.pack("<H", step))
+            await ann.send(b"Labc")
+            self.assertEqual(await ann.recv(), b"labc")
+
+    def test_a_silent_connection_and_an_unread_log_stop_nobody(self):
+        server = self.start("glyphwalk-server", stdout=subprocess.PIPE)
+        self.addCleanup(server.stdout.close)
+        self.assertIn(b"SERVER awaits", server.stdout.readline())
+        asyncio.run(asyncio.wait_for(self.move_beside_a_silent_connection(), PATIENCE_SECONDS))
+
+    def test_runs_without_a_map_but_not_beside_another_server(self):
+        (self.home / "vyk/game_map.vyk").unlink()
+        self.assertIn("vyk/game_map.vyk", self.start_server().output())
+        second = self.start_logged("glyphwalk-server")
+        self.assertEqual(second.wait(PATIENCE_SECONDS), 1)
+        self.assertIn("cannot listen on port 8080", second.output())
+
+    def test_links_no_window_library(self):
+        libraries = subprocess.check_output(["ldd", BUILD_DIR / "bin/glyphwalk-server"], text=True)
+        self.assertIn("libc.so", libraries)
+        self.assertNotRegex(libraries, r"libX|libGL|libOpenGL")
+
+
+def mark_sprite():
+    """A player's sprite file whose every frame is one MARK, well clear of the ground."""
+    layout = "118"  # One angle, one frame standing and eight walking.
+    width = 2 * (1 + 8)  # With the reflections.
+    black, blue, white = b"\0\0\0", b"\0\0\xff", b"\xff\xff\xff"
+    content = struct.pack("<2i", -1, 3)
+    for row, background in (layout.ljust(width), black), ("Z" * width, black), (MARK * width, blue):
+        content += struct.pack("<2i", width, 1)
+        content += b"".join(struct.pack("<i", glyph) + white + background for glyph in row.encode("cp437"))
+    return gzip.compress(content)
+
+
+def columns_with_a_player(terminal):
+    """A player's reflection is in the same column."""
+    return {x for row in terminal.screen.display for x, glyph in enumerate(row) if glyph == MARK}
+
+
+class Players(ServerTest):
+    def join(self, name, also=()):
+        terminal = Terminal(self, "-url", f"{name}@localhost/ws/y5/")
+        terminal.wait_for("ON LINE", also)
+        return terminal
+
+    def test_see_each_other_move_talk_and_leave(self):
+        server = self.start_server()
+        # Only bob loads the mark, so on his screen the players are easy to find.
+        sprite = self.home / "sprites/player-0000.xp"
+        figure = sprite.read_bytes()
+        sprite.write_bytes(mark_sprite())
+        bob = self.join("bob")
+        sprite.write_bytes(figure)
+        ann = self.join("ann", also=[bob])
+        self.assertIn(b"connected with ID:1/50", ann.before)
+
+        ann.click(40, 17)  # On herself, which opens a talk box and the keyboard.
+        ann.wait_for("Enter", also=[bob])
+        ann.type("hello bob")
+        ann.wait_for("hello bob", also=[bob])
+        ann.click(*next((row.index("Enter"), y) for y, row in enumerate(ann.screen.display) if "Enter" in row))
+        bob.wait_until(lambda: "hello bob" in bob.text() and "ann" in bob.text(), "ann's bubble", also=[ann])
+        self.wait_for_log(server, "ann : hello bob\n")
+        ann.type("\t")
+        ann.wait_until(lambda: "Enter" not in ann.text(), "the keyboard to close", also=[bob])
+
+        ann.type("\033[<0;47;20M")  # She walks while the button is held to her right.
+        bob.wait_until(lambda: len(columns_with_a_player(bob)) == 2, "ann beside bob", also=[ann])
+
+        ann.type("\x03")
+        self.assertEqual(ann.wait_for_exit()[0], 0)
+        bob.wait_until(lambda: len(columns_with_a_player(bob)) == 1, "ann to vanish")
+        self.assertIn("ON LINE", bob.text())
+
+    def test_play_on_when_the_server_goes(self):
+        server = self.start_server()
+        ann = self.join("ann")
+        bob = self.join("bob", also=[ann])
+        server.kill()
+        for player in (ann, bob):
+            player.wait_for("OFF LINE")
+            player.type("\tstill here")
+            player.wait_for("still here")
+            player.type("\x03")
+            self.assertEqual(player.wait_for_exit()[0], 0)
+        self.start_server()  # The port is free again at once.
+
+    def test_play_alone_when_the_server_refuses_them(self):
+        self.start_server()
+        ann = Terminal(self, "-url", "ann@localhost/elsewhere")
+        ann.wait_for("OFF LINE")
+        self.assertIn(b"Couldn't connect to server, starting solo ...", ann.before)

@@ -1,0 +1,208 @@
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <numeric>
+
+#include "base/file.h"
+#include "editor/tools/map_files.h"
+#include "editor/tools/materials.h"
+#include "editor_fixture.h"
+
+namespace {
+
+int games_closed = 0;
+
+struct Files : Workbench {
+    Files() {
+        games_closed = 0;
+        editor.close_games = [] { ++games_closed; };
+    }
+
+    /// A hill, and a mesh, a sprite and an item at (50, 40), (60, 40) and (70, 40).
+    void Furnish() {
+        Click(64, 64);
+        int x = 40;
+        for (const EditMode tool : {EditMode::kMesh, EditMode::kSprite, EditMode::kItem}) {
+            editor.edit_mode = tool;
+            Click(x += 10, 40);
+        }
+    }
+
+    void Confirm(DialogMode mode, const char* typed) {
+        OpenDialog(editor, mode);
+        std::strcpy(editor.dialog.save_path.data(), typed);
+        ConfirmDialog(editor);
+    }
+
+    bool DialogComplains() const { return editor.dialog.save != DialogMode::kClosed && !editor.dialog.error.empty(); }
+};
+
+/// While it lives, writes fail beyond the first kilobyte of a file.
+struct FullDisk {
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &before);
+        const rlimit tight = {1024, before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+
+    rlimit before;
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+};
+
+TEST_F(Files, ASavedMapComesBackFromAnyFolderWithTheWholeLibrary) {
+    editor.active_mesh = GetLastMesh(world);
+    Furnish();
+    const Records saved = SavedRecords();
+    const MaterialTable materials = editor.mat;
+    dir.Write("vyk/zz", "");
+    dir.Write("vyk/zzz/x", "");
+
+    OpenDialog(editor, DialogMode::kSave);
+    ChooseDialogItem(editor, {VYK_DIR, "vyk"});
+    std::string listing;
+    for (const DirItem& item : editor.dialog.dir_arr) listing += item.name + ' ';
+    EXPECT_EQ(listing, ". .. zzz zz ");
+    ChooseDialogItem(editor, editor.dialog.dir_arr.back());
+    ConfirmDialog(editor);
+    EXPECT_EQ(editor.dialog.save, DialogMode::kClosed);
+
+    New(editor);
+    EXPECT_EQ(SavedRecords().size(), 0u);
+    PasteRamp(editor, 0);
+    editor.changed_materials.reset();
+    Confirm(DialogMode::kLoad, "zz");
+    EXPECT_TRUE(SavedRecords() == saved);
+    EXPECT_TRUE(editor.mat == materials && editor.changed_materials.all());
+    EXPECT_EQ(games_closed, 2);
+    EXPECT_EQ(GetMeshName(editor.active_mesh), "b.yrx");
+    EXPECT_EQ(GetMeshFaces(editor.active_mesh), 4);
+    EXPECT_NE(CookieOf(editor.active_mesh), nullptr);
+    EXPECT_EQ(GetNextMesh(editor.active_mesh), GetLastMesh(world));
+}
+
+TEST_F(Files, ALoadThatFailsChangesNothing) {
+    Furnish();
+    ASSERT_EQ(Save(editor, "whole.vyk"), "");
+    const std::vector<uint8_t> whole = ReadFile("whole.vyk").value();
+    Click(80, 80);
+    PasteRamp(editor, 0);
+    const Records records = SavedRecords();
+    const MaterialTable materials = editor.mat;
+    const int64_t history = URDO_Bytes();
+
+    const size_t terrain_end = 16 + 256 * 188, materials_end = terrain_end + 256 * 512;
+    for (const size_t size :
+         {size_t{0}, size_t{100}, terrain_end, terrain_end + 600, materials_end, whole.size() - 1}) {
+        dir.Write("cut.vyk", std::span(whole).first(size));
+        Confirm(DialogMode::kLoad, "cut.vyk");
+        EXPECT_TRUE(DialogComplains()) << size;
+    }
+    for (const char* path : {"missing.vyk", "meshes"}) {
+        Confirm(DialogMode::kLoad, path);
+        EXPECT_TRUE(DialogComplains()) << path;
+    }
+    EXPECT_TRUE(SavedRecords() == records && editor.mat == materials);
+    EXPECT_EQ(URDO_Bytes(), history);
+    EXPECT_EQ(games_closed, 0);
+}
+
+TEST_F(Files, AWriteThatFailsLeavesTheOldFileWhole) {
+    dir.Write("old.vyk", "old");
+    dir.Write(kMaterialFilePath, "old");
+    std::string export_error;
+    {
+        const FullDisk full;
+        Confirm(DialogMode::kSave, "old.vyk");
+        export_error = ExportMaterials(editor);
+    }
+    EXPECT_TRUE(DialogComplains());
+    EXPECT_EQ(export_error, "temp.mat: File too large");
+    for (const char* path : {"old.vyk", kMaterialFilePath}) EXPECT_EQ(ReadFile(path).value().size(), 3u) << path;
+}
+
+TEST_F(Files, MaterialsAreImportedAsFarAsTheFileGoes) {
+    const MaterialTable before = editor.mat;
+    EXPECT_NE(ImportMaterials(editor), "");
+    ASSERT_EQ(ExportMaterials(editor), "");
+    editor.mat = {};
+    ASSERT_EQ(ImportMaterials(editor), "");
+    EXPECT_TRUE(editor.mat == before);
+
+    dir.Write(kMaterialFilePath, "ABCD");
+    ASSERT_EQ(ImportMaterials(editor), "");
+    EXPECT_EQ(editor.mat[0].shade[0][0], (MatCell{{'A', 'B', 'C'}, 'D', {207, 207, 207}}));
+}
+
+TEST_F(Files, NewBuildsPatchesFromTheImage) {
+    std::vector<uint8_t> grey(12 * 9);
+    std::iota(grey.begin(), grey.end(), 0);
+    WriteImage(kHeightImagePath, 12, 9, grey);
+    New(editor);
+    EXPECT_EQ(GetTerrainPatches(terrain), 4);
+    EXPECT_EQ(HeightAt(8, 2), 4 * 16);
+    EXPECT_EQ(GetTerrainHeightMap(GetTerrainPatch(terrain, 0, 0))[9], 4 * 16);
+    EXPECT_EQ(GetTerrainHeightMap(GetTerrainPatch(terrain, 1, 1))[24], 4 * 104);
+
+    std::vector<uint8_t> rgb(5 * 5 * 3, 9);
+    rgb[5] = 255;
+    WriteImage(kHeightImagePath, 5, 5, rgb);
+    New(editor);
+    EXPECT_EQ(HeightAt(0, 0), 36);
+    EXPECT_EQ(HeightAt(2, 0), 1020);
+}
+
+TEST_F(Files, AMergeLandsAtTheTargetAndKeepsItsDiagonals) {
+    Furnish();
+    CellAt(100, 3) = 7;
+    for (int x = 0; x < 16; ++x) SetTerrainDiag(GetTerrainPatch(terrain, x, 1), 0xFFFF);
+    ASSERT_EQ(Save(editor, "other.vyk"), "");
+    const Records before = SavedRecords();
+
+    Confirm(DialogMode::kMerge, "other.vyk");
+    EXPECT_TRUE(SavedRecords() == before) << "a typed path is not opened";
+
+    pos_x = 45;
+    pos_y = -3;
+    OpenDialog(editor, DialogMode::kMerge);
+    ChooseDialogItem(editor, {VYK_FILE, "missing.vyk"});
+    EXPECT_TRUE(DialogComplains());
+    ChooseDialogItem(editor, {VYK_FILE, "other.vyk"});
+    ConfirmDialog(editor);
+    EXPECT_FALSE(editor.merge._terrain);
+
+    EXPECT_EQ(GetTerrainPatches(terrain), 22 * 16);
+    EXPECT_EQ(HeightAt(64, 64), 80);
+    EXPECT_EQ(HeightAt(112, 64), 80);
+    EXPECT_EQ(CellAt(100, 3), 7);
+    EXPECT_EQ(CellAt(148, 3), 7);
+    for (int x = 16; x < 22; ++x) EXPECT_EQ(GetTerrainDiag(GetTerrainPatch(terrain, x, 1)), 0xFFFF) << x;
+
+    const Census census = TakeCensus();
+    ASSERT_TRUE(census.meshes.size() == 2 && census.sprites.size() == 2 && census.templates.size() == 2);
+    EXPECT_EQ(census.live_items.size(), 2u);
+    EXPECT_NEAR(census.meshes[0][12] + census.meshes[1][12], 50 + 98, 1e-4);
+    float a[3], b[3];
+    GetInstItem(census.templates[0], a, nullptr);
+    GetInstItem(census.templates[1], b, nullptr);
+    EXPECT_NEAR(a[0] + b[0], 70 + 118, 1e-4);
+
+    URDO_Undo(kUndoAction);
+    EXPECT_TRUE(SavedRecords() == before);
+}
+
+TEST_F(Files, AMergeBeyondTheEdgeOfTheWorldIsRefused) {
+    ASSERT_EQ(Save(editor, "other.vyk"), "");
+    pos_x = 1 << 30;
+    OpenDialog(editor, DialogMode::kMerge);
+    ChooseDialogItem(editor, {VYK_FILE, "other.vyk"});
+    ConfirmDialog(editor);
+    EXPECT_TRUE(DialogComplains());
+    EXPECT_FALSE(URDO_CanUndo());
+}
+
+}  // namespace

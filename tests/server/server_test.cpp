@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/messages.h"
+#include "net/network.h"
+#include "server/relay.h"
+#include "tests/net/loopback.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Messages = std::vector<std::string>;
+
+/// The sample of RFC 6455, section 1.3.
+const std::string kRequest =
+    "GET /ws/y5/ HTTP/1.1\r\nHost: here\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+const std::string kAnswer =
+    "HTTP/1.1 101 Switching Protocols\r\nUpgrade: WebSocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+    "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
+constexpr Pose kUnmoved = {.pos = {0, 0, -1000}};
+
+std::string Text(const Message& message) { return std::string(AsText(message)); }
+Pose At(float x) { return {.frame = 3, .pos = {x, 0, 0}, .weapon = 1}; }
+
+/// The real server on a thread, for as long as the object lives.
+struct RunningServer {
+    explicit RunningServer(int join_timeout_ms = kJoinTimeoutMs)
+        : thread(ServePlayers, listener.fd(), join_timeout_ms) {}
+    ~RunningServer() {
+        TCP_SHUTDOWN(listener.fd());
+        thread.join();
+    }
+
+    TestSocket Connect() const {
+        TestSocket socket = NewTcpSocket();
+        socket.ConnectTo(listener.Port());
+        return socket;
+    }
+
+    TestSocket listener{Listen("0")};
+    std::thread thread;
+};
+
+/// A connection that has been upgraded.
+struct Player {
+    explicit Player(TestSocket connected) : socket(std::move(connected)) {
+        socket.Write(kRequest);
+        EXPECT_EQ(socket.Read(kAnswer.size()), kAnswer);
+    }
+    /// Joins as well. The introductions of the others are left unread.
+    Player(TestSocket connected, const std::string& name) : Player(std::move(connected)) {
+        Send(EncodeJoinRequest(name));
+        const std::string answer = Receive();
+        EXPECT_TRUE(answer.size() == 4 && answer.starts_with("j\x32")) << answer;
+        if (answer.size() == 4) id = answer[2];
+    }
+
+    bool Send(std::span<const uint8_t> message) const { return socket.Write(Frame('\x81', AsText(message))); }
+
+    /// Empty when the connection has ended.
+    std::string Receive() const {
+        ByteWriter message(512);
+        int opcode = kWsBinary;
+        message.resize(std::max(0, WS_READ(socket.fd(), message.data(), message.size(), &opcode)));
+        EXPECT_EQ(opcode, kWsBinary);
+        return std::string(AsText(message));
+    }
+
+    /// Waits until the server has dealt with all that was sent, and returns what it sent meanwhile.
+    Messages Sync() const {
+        Send(AsBytes("Labc"));
+        Messages messages;
+        for (std::string message; (message = Receive()) != "labc"; messages.push_back(message)) {
+            if (!message.empty()) continue;
+            ADD_FAILURE() << "player " << id << " lost the connection";
+            break;
+        }
+        return messages;
+    }
+
+    /// Sends a pose, which fetches the queue.
+    Messages Move(const Pose& pose = kUnmoved) const {
+        Send(EncodeOwnPose(pose));
+        return Sync();
+    }
+
+    /// Returns once the server has closed its end. It does so in one step with announcing the exit and freeing the id.
+    void Leave() const {
+        socket.Write("\x88\0"s);
+        EXPECT_FALSE(socket.ReadToEnd().ends_with("<still open>"));
+    }
+
+    TestSocket socket;
+    uint16_t id = UINT16_MAX;
+};
+
+TEST(Handshake, AnswersOnlyAValidRequest) {
+    const std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
+    const struct {
+        std::string from, to;
+        bool is_accepted;
+    } cases[] = {
+        {"websocket", "WebSocket", true},
+        {"Connection: Upgrade", "Connection: keep-alive, Upgrade", true},
+        {"Host: here", "Host: here\r\nHost: there\r\nContent-Length: 0", true},
+        {key, std::string(63, 'k'), true},
+        {key, std::string(64, 'k'), false},
+        {"y5/", "y5", false},
+        {"websocket", "WEBSOCKET", false},
+        {"Connection: Upgrade", "Connection: keep-alive,Upgrade", false},
+        {"Connection: Upgrade", "Connection: keep-alive, Upgraded", false},
+        {"Version: 13", "Version: 12", false},
+        {"Host: here", "Content-Length: 1", false},
+        {"Host: here", "Upgrade: websocket", false},
+        {"Host: here", "Host:here", false},
+        {"Upgrade: ", "Other: ", false},
+        {"Connection: ", "Other: ", false},
+        {"Sec-WebSocket-Key", "Other", false},
+        {"Sec-WebSocket-Version", "Other", false},
+        {"\r\n\r\n", "\r\n\r\n\x81", false},
+    };
+    const RunningServer server;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from + " -> " + c.to);
+        const TestSocket socket = server.Connect();
+        socket.Write(std::string(kRequest).replace(kRequest.find(c.from), c.from.size(), c.to));
+        if (c.is_accepted)
+            EXPECT_EQ(socket.Read(12), "HTTP/1.1 101");
+        else
+            EXPECT_EQ(socket.ReadToEnd(), "");
+    }
+}
+
+TEST(Relay, PassesOnJoinsPosesTalkAndExitsWithTheNextPose) {
+    const RunningServer server;
+    const Player ann(server.Connect(), "ann");
+    EXPECT_EQ(ann.Move(At(1)), Messages{});
+
+    const Player bob(server.Connect(), "bob");
+    EXPECT_EQ(bob.Sync(), Messages{Text(EncodePlayerJoin({0, At(1), "ann"}))});
+    bob.Move(At(2));
+    bob.Move(At(2));
+    bob.Send(EncodeOwnTalk("\x1B[2J\0\xFF"s));
+    bob.Leave();
+
+    const Player cat(server.Connect(), "cat");
+    EXPECT_EQ(ann.Sync(), Messages{}) << "a lag probe fetches nothing";
+    EXPECT_EQ(ann.Move(At(1)),
+              (Messages{Text(EncodePlayerJoin({1, kUnmoved, "bob"})), Text(EncodePlayerPose({1, At(2)})),
+                        "t\6\1\0\x1B[2J\0\xFF"s, "e\0\1\0"s, Text(EncodePlayerJoin({1, kUnmoved, "cat"}))}));
+}
+
+TEST(Relay, EndsAConnectionThatBreaksTheProtocolAndRelaysNothingOfIt) {
+    const std::string join = Text(EncodeJoinRequest("eve"));
+    const std::string pose = Text(EncodeOwnPose(At(1)));
+    const struct {
+        const char* what;
+        bool joins_first;
+        std::string message;
+    } cases[] = {
+        {"a pose before the join", false, pose},
+        {"talk before the join", false, "T\2hi\0\0"s},
+        {"a short join", false, join.substr(0, 31)},
+        {"a name without an end", false, join.substr(0, 31) + "x"},
+        {"a second join", true, join},
+        {"a short pose", true, pose.substr(0, 21)},
+        {"a long pose", true, pose + "x"},
+        {"talk that overstates its length", true, "T\xFFhi\0\0"s},
+        {"a long lag probe", true, "Labcd"},
+        {"a server's message", true, "e\0\0\0"s},
+        {"an empty frame", true, ""},
+        {"an oversized frame", true, std::string(2048, 'T')},
+    };
+    const RunningServer server;
+    const Player witness(server.Connect(), "ann");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Player eve = c.joins_first ? Player(server.Connect(), "eve") : Player(server.Connect());
+        eve.Sync();
+        eve.Send(AsBytes(c.message));
+        EXPECT_EQ(eve.socket.ReadToEnd(), "");
+
+        // A relay waits for the exit in progress, so the witness's next pose finds all there is.
+        witness.Send(EncodeOwnTalk(""));
+        const Messages came_and_went = {Text(EncodePlayerJoin({1, kUnmoved, "eve"})), "e\0\1\0"s};
+        EXPECT_EQ(witness.Move(), c.joins_first ? came_and_went : Messages{});
+    }
+}
+
+TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
+    const RunningServer server;
+    const Player ann(server.Connect(), "ann");
+    const Player idle(server.Connect(), "idle");
+    idle.Sync();
+    const auto fill_queue = [&](int phrases) {
+        for (int x = 0; x < 510; ++x) ann.Send(EncodeOwnPose(At(x)));
+        for (int i = 0; i < phrases; ++i) ann.Send(EncodeOwnTalk(""));
+        ann.Sync();
+    };
+
+    fill_queue(4500);
+    const Messages queue = idle.Move();
+    ASSERT_EQ(queue.size(), 5000u);
+    EXPECT_EQ(queue[499], Text(EncodePlayerPose({0, At(499)})));
+    EXPECT_EQ(queue[500], "t\0\0\0"s);
+
+    fill_queue(4501);
+    EXPECT_EQ(idle.socket.ReadToEnd(), "");
+    EXPECT_TRUE(Eventually([&] { return ann.Move() == Messages{"e\0\1\0"s}; }));
+}
+
+TEST(Relay, AThreadThatWaitsForTheLogHoldsUpNobody) {
+    const RunningServer server;
+    const Player ann(server.Connect(), "ann");
+    const Player bob(server.Connect(), "bob");
+    bob.Sync();
+    ann.Sync();
+    const Player unjoined(server.Connect());
+    unjoined.Sync();
+
+    flockfile(stdout);
+    ann.Send(EncodeOwnPose(At(1)));  // Its relay logs the connection that has not joined.
+    EXPECT_TRUE(Eventually([&] { return bob.Move() == Messages{Text(EncodePlayerPose({0, At(1)}))}; }));
+    bob.Leave();
+    funlockfile(stdout);
+}
+
+TEST(Slots, AFullServerTurnsAwayAndHandsOutTheIdFreedLast) {
+    const RunningServer server;
+    std::deque<Player> players;
+    for (int id = 0; id < 50; ++id) EXPECT_EQ(players.emplace_back(server.Connect(), "ann").id, id);
+    EXPECT_EQ(server.Connect().ReadToEnd(), "");
+
+    for (const int id : {7, 49, 0}) players[id].Leave();
+    for (const int id : {0, 49, 7}) EXPECT_EQ(players.emplace_back(server.Connect(), "bob").id, id);
+    EXPECT_EQ(players.back().Sync().size(), 49u);
+}
+
+TEST(Slots, WhoeverDoesNotJoinInTimeIsDroppedHoweverBusy) {
+    const RunningServer server(1000);
+    const Player joined(server.Connect(), "ann");
+    const TestSocket trickling = server.Connect();
+    const Player probing(server.Connect());
+    EXPECT_TRUE(Eventually([&] {
+        const bool is_trickling = trickling.Write("G");
+        const bool is_probing = probing.Send(AsBytes("Labc")) && probing.Receive() == "labc";
+        return !is_trickling && !is_probing;
+    }));
+    EXPECT_EQ(server.Connect().ReadToEnd(), "") << "silent, on a server where nothing else happens";
+    EXPECT_EQ(joined.Move(), Messages{});
+}
+
+TEST(Listening, RefusesAPortInUseAndOutlivesAFailedAccept) {
+    const RunningServer server;
+    EXPECT_EQ(ServerLoop(server.listener.Port().c_str()), 1);
+    EXPECT_EQ(ServerLoop("no such port"), 1);
+
+    const Player first(server.Connect(), "ann");
+    TestSocket second = NewTcpSocket();
+    const std::string port = server.listener.Port();
+    rlimit descriptors;
+    getrlimit(RLIMIT_NOFILE, &descriptors);
+    const rlimit none_left{.rlim_cur = 3, .rlim_max = descriptors.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &none_left);
+    second.ConnectTo(port);
+    THREAD_SLEEP(200);
+    setrlimit(RLIMIT_NOFILE, &descriptors);
+    EXPECT_EQ(Player(std::move(second), "bob").id, 1);
+}
+
+/// Who is there as one player was told, checking that nobody comes twice or acts while absent.
+struct Roster {
+    void Note(const Messages& news) {
+        for (const std::string& message : news) {
+            const auto bytes = AsBytes(message);
+            bool is_consistent = false;
+            if (const auto join = DecodePlayerJoin(bytes)) is_consistent = ids.insert(join->id).second;
+            if (const auto move = DecodePlayerPose(bytes)) is_consistent = ids.contains(move->id);
+            if (const auto talk = DecodePlayerTalk(bytes)) is_consistent = ids.contains(talk->id);
+            if (const auto id = DecodePlayerExit(bytes)) is_consistent = ids.erase(*id);
+            EXPECT_TRUE(is_consistent) << testing::PrintToString(message);
+        }
+    }
+
+    std::set<int> ids;
+};
+
+TEST(Crowd, PlayersWhoJoinAtOnceLearnOfEachOtherExactlyOnce) {
+    constexpr size_t kCount = 16;
+    const RunningServer server;
+    for (int round = 0; round < 20; ++round) {
+        std::deque<Player> players;
+        while (players.size() < kCount) players.emplace_back(server.Connect());
+        for (const Player& player : players) player.Send(EncodeJoinRequest("ann"));
+        for (const Player& player : players) EXPECT_EQ(player.Receive().size(), 4u);
+        for (const Player& player : players) {
+            Roster roster;
+            roster.Note(player.Move());
+            EXPECT_EQ(roster.ids.size(), kCount - 1);
+        }
+        for (const Player& player : players) player.Leave();
+    }
+}
+
+void ComeAndGo(const RunningServer& server, const std::atomic<bool>& is_over) {
+    while (!is_over && !testing::Test::HasFailure()) {
+        const Player visitor(server.Connect(), "visitor");
+        Roster roster;
+        for (int x = 0; x < 3; ++x) roster.Note(visitor.Move(At(x)));
+        EXPECT_TRUE(roster.ids.contains(0));
+        visitor.Leave();
+    }
+}
+
+TEST(Crowd, APlayerWhoNeverReadsHoldsUpNobodyWhileOthersComeAndGo) {
+    const RunningServer server;
+    const Player host(server.Connect(), "host");
+    server.listener.ShrinkBuffers();
+    TestSocket narrow = NewTcpSocket();
+    narrow.ShrinkBuffers();
+    narrow.ConnectTo(server.listener.Port());
+    const Player deaf(std::move(narrow), "deaf");
+
+    std::atomic<bool> is_over = false;
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int x = 0; deaf.Send(EncodeOwnPose(At(x))); ++x) THREAD_SLEEP(1);
+    });
+    for (int i = 0; i < 4; ++i) threads.emplace_back([&] { ComeAndGo(server, is_over); });
+
+    // The host talks until the deaf player's thread is stuck in a send and its queue has overflowed.
+    Roster roster;
+    bool deaf_has_left = false;
+    for (int round = 0; round < 2000 && !deaf_has_left && !HasFailure(); ++round) {
+        for (int i = 0; i < 20; ++i) host.Send(EncodeOwnTalk("hello"));
+        const Messages news = host.Move(At(round));
+        roster.Note(news);
+        deaf_has_left = std::count(news.begin(), news.end(), Text(EncodePlayerExit(deaf.id))) > 0;
+    }
+    EXPECT_TRUE(deaf_has_left);
+
+    is_over = true;
+    TCP_SHUTDOWN(deaf.socket.fd());
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(Eventually([&] {
+        roster.Note(host.Move());
+        return roster.ids.empty();
+    }));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "editor/panels/ui.h"
 
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <bitset>
@@ -71,10 +72,17 @@ void ReadModifiers(Ui& ui) {
         ui.held[key] = vykGetKeyb(ui.wnd, key);
 }
 
+/// A colour's popups show in the frame after their click. The library crashes if Escape closes one before that.
+bool IsPopupPending() {
+    const ImVector<ImGuiPopupData>& popups = ImGui::GetCurrentContext()->OpenPopupStack;
+    return !popups.empty() && !popups.back().Window;
+}
+
 Modifiers FeedKeys(Ui& ui, ImGuiIO& io) {
     const std::bitset<kKeyCount> down = ui.held | std::exchange(ui.pressed, {});
     for (int key = 0; key < kKeyCount; ++key) io.KeysDown[key] = down[key];
     io.KeysDown[VYK_ENTER] |= down[VYK_NUMPAD_ENTER];
+    io.KeysDown[VYK_ESCAPE] &= !IsPopupPending();
     io.KeyCtrl = down[VYK_LCTRL] || down[VYK_RCTRL];
     io.KeyShift = down[VYK_LSHIFT] || down[VYK_RSHIFT];
     io.KeyAlt = down[VYK_LALT];  // The right one types characters on many keyboards.

@@ -48,7 +48,8 @@ class EditorTest(DesktopTest):
     def open_editor(self):
         self.editor = self.start_on_desktop("mapsmith")
         self.window = self.desktop.wait_for_window("^MAPSMITH Edit$", self.editor)
-        self.assertEqual(self.window.size(), (800, 600))
+        self.wait_for_colour(UNDO_HEADER, lambda red, _, blue: blue > red + 40, "the first frame")
+        self.window.resize(800, 600)  # A quick window manager takes its frame out of that size.
         self.target = (64, 64)
         self.nudges = itertools.cycle((-3, 3))
         self.settle()
@@ -58,9 +59,9 @@ class EditorTest(DesktopTest):
         self.assertNotRegex(self.editor.output(), "(?i)severity:|error|warning")
 
     def wait_for_colour(self, place, is_right, what):
-        left, top, _, _ = self.window.rect()
         def shown():
             self.assertIsNone(self.editor.poll(), self.editor.output())
+            left, top, _, _ = self.window.rect()
             return is_right(*self.desktop.pixel(left + place[0], top + place[1]))
         wait_until(shown, what)
 
@@ -212,7 +213,7 @@ class Slipping(EditorTest):
         self.window.drag((700, 500), (900, 700))
         self.settle()
         self.press(VIEW, NEW)
-        self.assertEqual(self.desktop.windows("Term"), [])
+        wait_until(lambda: not self.desktop.windows("Term"), "NEW to close the game window")
         self.finish()
 
 

@@ -8,6 +8,3 @@
 void SetAssertionHook(void (*hook)());
 
 #define ASSERT(condition) ((condition) ? static_cast<void>(0) : FailAssertion(#condition, __FILE__, __LINE__))
-
-/// Marks a place that cannot be reached. The message names the function.
-#define UNREACHABLE() FailAssertion(__PRETTY_FUNCTION__, __FILE__, __LINE__)

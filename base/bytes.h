@@ -42,7 +42,6 @@ inline uint16_t ReadU16LE(ByteReader& in) { return ReadLE<uint16_t>(in); }
 inline uint32_t ReadU32LE(ByteReader& in) { return ReadLE<uint32_t>(in); }
 inline int32_t ReadI32LE(ByteReader& in) { return ReadLE<int32_t>(in); }
 inline float ReadF32LE(ByteReader& in) { return ReadLE<float>(in); }
-inline double ReadF64LE(ByteReader& in) { return ReadLE<double>(in); }
 inline uint16_t ReadU16BE(ByteReader& in) { return __builtin_bswap16(ReadU16LE(in)); }
 inline uint32_t ReadU32BE(ByteReader& in) { return __builtin_bswap32(ReadU32LE(in)); }
 inline uint64_t ReadU64BE(ByteReader& in) { return __builtin_bswap64(ReadLE<uint64_t>(in)); }
@@ -68,7 +67,6 @@ inline void WriteU16LE(ByteWriter& out, uint16_t value) { WriteLE(out, value); }
 inline void WriteU32LE(ByteWriter& out, uint32_t value) { WriteLE(out, value); }
 inline void WriteI32LE(ByteWriter& out, int32_t value) { WriteLE(out, value); }
 inline void WriteF32LE(ByteWriter& out, float value) { WriteLE(out, value); }
-inline void WriteF64LE(ByteWriter& out, double value) { WriteLE(out, value); }
 inline void WriteU16BE(ByteWriter& out, uint16_t value) { WriteLE(out, __builtin_bswap16(value)); }
 inline void WriteU32BE(ByteWriter& out, uint32_t value) { WriteLE(out, __builtin_bswap32(value)); }
 inline void WriteU64BE(ByteWriter& out, uint64_t value) { WriteLE(out, __builtin_bswap64(value)); }

@@ -4,6 +4,7 @@
 // Inside the renderer, meshes and samples carry 15-bit colours instead.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,17 +32,27 @@ struct CellGrid {
 /// As a colour of a sprite's cell or a painter's argument: leave what is already there.
 constexpr uint8_t kTransparent = 255;
 
+/// The shades ink one, two and three quarters of a cell, evenly spread.
+constexpr uint8_t kGlyphLightShade = 0xB0;
+constexpr uint8_t kGlyphMediumShade = 0xB1;
+constexpr uint8_t kGlyphDarkShade = 0xB2;
+
 constexpr uint8_t kGlyphFullBlock = 0xDB;
 constexpr uint8_t kGlyphLowerHalf = 0xDC;
 constexpr uint8_t kGlyphLeftHalf = 0xDD;
 constexpr uint8_t kGlyphRightHalf = 0xDE;
 constexpr uint8_t kGlyphUpperHalf = 0xDF;
 
+constexpr bool IsBlankGlyph(uint8_t glyph) { return glyph == 0 || glyph == ' '; }
+
 constexpr int kFirstCubeColor = 16;
 constexpr int kLastCubeColor = 231;
 /// The 8-bit intensity of one level of the cube.
 constexpr int kLevelIntensity = 51;
 constexpr int kTopLevel = 5;
+
+/// Red, green and blue as 8-bit intensities.
+using Rgb = std::array<uint8_t, 3>;
 
 /// A colour of the cube; each level is 0..kTopLevel.
 struct Levels {
@@ -56,7 +67,7 @@ constexpr uint8_t kBlack = PaletteIndex(0, 0, 0);
 constexpr uint8_t kWhite = PaletteIndex(5, 5, 5);
 
 /// The level nearest to an 8-bit intensity. A `full_scale` above 255 darkens the colour.
-constexpr int ChannelLevel(int intensity, int full_scale = 255) { return (intensity * 5 + 128) / full_scale; }
+constexpr int ChannelLevel(int intensity, int full_scale = 255) { return (intensity * kTopLevel + 128) / full_scale; }
 
 constexpr uint8_t NearestPaletteIndex(int red, int green, int blue, int full_scale = 255) {
     return PaletteIndex(ChannelLevel(red, full_scale), ChannelLevel(green, full_scale), ChannelLevel(blue, full_scale));
@@ -73,6 +84,12 @@ inline constexpr std::array<uint16_t, 256> palette_rgb = [] {
 constexpr Levels PaletteLevels(uint8_t index) {
     const int packed = palette_rgb[index];
     return {packed >> 8, packed >> 4 & 0xF, packed & 0xF};
+}
+
+/// The colour with each channel that many `levels` lower, as far as it goes.
+constexpr uint8_t DarkerPaletteIndex(uint8_t index, int levels) {
+    const auto [r, g, b] = PaletteLevels(index);
+    return PaletteIndex(std::max(r - levels, 0), std::max(g - levels, 0), std::max(b - levels, 0));
 }
 
 /// A 15-bit colour from three levels of 0..31.
@@ -100,6 +117,17 @@ constexpr int HalfBlockQuarters(uint8_t glyph) {
         case kGlyphRightHalf: return kRightHalf;
         default: return 0;
     }
+}
+
+/// The `Quarters` in which a cell whose colours may be kTransparent shows anything.
+constexpr int ShownQuarters(AnsiCell cell) {
+    const int half = HalfBlockQuarters(cell.gl);
+    if (cell.bk == kTransparent) {
+        if (cell.fg == kTransparent || IsBlankGlyph(cell.gl)) return 0;
+        return half ? half : kWholeCell;
+    }
+    if (cell.fg == kTransparent) return cell.gl == kGlyphFullBlock ? 0 : kWholeCell & ~half;
+    return kWholeCell;
 }
 
 /// How much of each quarter a glyph inks, from 0 (nothing) to 4 (all): a nibble each, in the order of `Quarters`.

@@ -46,7 +46,7 @@ MessageType TypeOfMessage(std::span<const uint8_t> bytes);
 /// One encoded message, held without an allocation. It converts to std::span<const uint8_t>.
 struct Message {
     int length = 0;
-    std::array<uint8_t, kMaxWireTalkLength + 4> buffer;
+    std::array<uint8_t, kMaxWireTalkLength + 4> buffer;  ///< The longest is a phrase with its type, length and id.
 
     const uint8_t* data() const { return buffer.data(); }
     int size() const { return length; }
@@ -73,7 +73,7 @@ struct Pose {
 /// Where a player waits, far below the map, until their first pose arrives.
 constexpr Pose kUnplacedPose = {.pos = {0, 0, -1000}};
 
-// From client to server.
+// From client to server
 
 Message EncodeJoinRequest(std::string_view name);
 std::optional<std::string_view> DecodeJoinRequest(std::span<const uint8_t> bytes);
@@ -88,7 +88,7 @@ Message EncodeLagProbe(uint64_t stamp_us);
 /// The probe's time stamp under kLagStampMask.
 std::optional<uint32_t> DecodeLagProbe(std::span<const uint8_t> bytes);
 
-// From server to client.
+// From server to client
 
 struct JoinAnswer {
     uint8_t max_clients = 0;

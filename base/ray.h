@@ -2,6 +2,7 @@
 // A line has no ends. Callers that want a ray or a segment look at where the crossing lies.
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 #include "base/assertion.h"

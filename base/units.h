@@ -3,10 +3,16 @@
 // x and y count in world units and z in height units. Headings are in degrees.
 #pragma once
 
+#include <cstdint>
 #include <numbers>
+
+/// Time stamps count in microseconds.
+constexpr uint64_t kUsPerMs = 1000;
 
 /// Height units in a world unit.
 constexpr int HEIGHT_SCALE = 16;
+/// Height units in one grey level of an image of heights.
+constexpr int kHeightPerGrey = 4;
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 

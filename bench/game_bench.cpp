@@ -1,13 +1,12 @@
 // Whole frames of the game on the starter map, what it costs to turn them into a terminal's escape sequences, and the
 // most memory that the real client needs in a terminal.
-
 #include <pty.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -34,8 +33,10 @@ constexpr size_t kClientOutputBytes = 50 << 20;
 
 /// Walks about the village from the start, turning now and then. Each frame is encoded right after it is drawn.
 Times MeasureWalk() {
-    const float start[3] = {0, 15, 0};
-    Game* game = CreateGame(55, start, 45, 0, 0);
+    constexpr int kWater = 55;
+    constexpr float kStart[3] = {0, 15, 0};
+    constexpr float kYaw = 45;
+    Game* game = CreateGame(kWater, kStart, kYaw, 0, 0);
     game->OnSize(kWidth, kHeight, 1, 1);
     game->OnKeyb(Game::KEYB_DOWN, VYK_UP);
     std::vector<AnsiCell> cells(kWidth * kHeight);

@@ -14,16 +14,18 @@
 #include <ctime>
 #include <vector>
 
+#include "base/assertion.h"
+
 /// The median time of one call, in seconds, for both sides.
 struct Times {
     double ours;
     double yardstick;
 };
 
-/// The processor time that the process has used, in seconds.
-inline double CpuSeconds() {
+/// The processor time that a process has used, in seconds; this one, unless the `clock` of another is given.
+inline double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    ASSERT(clock_gettime(clock, &now) == 0);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 

@@ -3,7 +3,6 @@
 // answers each pose with one write of the same size, and keeps neither state nor locks.
 //
 // Each round runs a server in a process of its own, so that its processor time stands apart from the load's.
-
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/prctl.h>
@@ -28,14 +27,14 @@
 namespace {
 
 constexpr int kRounds = 7;
-constexpr int kPosesPerPlayer = 200;  // Three seconds a round.
+constexpr int kPosesPerPlayer = 200;  ///< Three seconds a round.
 constexpr long kPoseIntervalUs = 15'000;
 constexpr long kProbeIntervalUs = 100'000;
 constexpr int kMessagesPerRound = kPosesPerPlayer * kMaxPlayers * (kMaxPlayers - 1);
 constexpr int kBufferSize = 4096;
 
-constexpr double kCpuGoal = 1.7;
-constexpr double kLagGoal = 5;
+constexpr double kGoalCpuCost = 1.7;
+constexpr double kGoalLagCost = 5;
 
 void Send(int sock, const Message& message) { ASSERT(WS_WRITE(sock, message.data(), message.size(), 0, kWsText) > 0); }
 
@@ -93,9 +92,8 @@ struct ServerProcess {
 
     double CpuSeconds() const {
         clockid_t clock;
-        timespec used;
-        ASSERT(clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &used) == 0);
-        return used.tv_sec + used.tv_nsec * 1e-9;
+        ASSERT(clock_getcpuclockid(pid, &clock) == 0);
+        return ::CpuSeconds(clock);
     }
 
     sockaddr_in address;
@@ -265,7 +263,7 @@ int main() {
     const int relayed = kRounds * kMessagesPerRound;
     std::printf("relay: %d of %d poses arrived, in order\n", ours.poses_in_order, relayed);
     const bool is_cheap =
-        Report("relay: CPU per 1,000 messages", ours.cpu_per_1000_messages, floor.cpu_per_1000_messages, kCpuGoal);
-    const bool is_prompt = Report("relay: 99th percentile of the lag", ours.lag_p99, floor.lag_p99, kLagGoal);
+        Report("relay: CPU per 1,000 messages", ours.cpu_per_1000_messages, floor.cpu_per_1000_messages, kGoalCpuCost);
+    const bool is_prompt = Report("relay: 99th percentile of the lag", ours.lag_p99, floor.lag_p99, kGoalLagCost);
     return ours.poses_in_order == relayed && is_cheap && is_prompt ? 0 : 1;
 }

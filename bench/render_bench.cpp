@@ -1,9 +1,9 @@
 // Whole frames of a busy landscape, against Mesa's llvmpipe drawing only their triangles; and the same frames on a map
 // 16 times as large.
-
 #include <GL/osmesa.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -95,10 +95,8 @@ void CollectMesh(Mesh* mesh, const double tm[16], void* cookie) {
     const uint32_t first = collector.NextIndex();
     const MeshGeometry geometry = GetMeshGeometry(mesh);
     for (const MeshVert& vert : geometry.verts) {
-        const double in_mesh[4] = {vert.x, vert.y, vert.z, 1};
-        double placed[4];
-        Product(tm, in_mesh, placed);
-        collector.AddVertex(placed[0], placed[1], placed[2], vert.r, vert.g, vert.b);
+        const Vec3 placed = TransformPoint(tm, {vert.x, vert.y, vert.z});
+        collector.AddVertex(placed.x, placed.y, placed.z, vert.r, vert.g, vert.b);
     }
     for (const MeshFace& face : geometry.faces)
         collector.AddTriangle(first + face.v[0], first + face.v[1], first + face.v[2]);
@@ -126,8 +124,7 @@ TriangleList CollectTriangles(const Scene& scene, const Shot& shot) {
 OSMesaContext StartLlvmpipe(std::vector<uint32_t>& pixels) {
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "0", 1);
-    // It allocates megabytes in each frame. Were they handed back to the system each time, page faults would flatter
-    // us.
+    // It allocates megabytes in each frame. Handing them back each time would cost it page faults and flatter us.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     const OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kSmallSide = 16;   ///< Patches.
 constexpr int kLargeSide = 256;  ///< Patches.
-constexpr double kGoal = 1.5;
+constexpr double kGoalLargeTerrainCost = 1.5;
 constexpr int kRounds = 101;
 constexpr int kStampsPerRound = 50;
 constexpr double kRadius = 10;
@@ -37,7 +37,7 @@ int main() {
     const auto compare = [&](const char* name, const auto& stamp) {
         const Times times = MeasureSideBySide(
             kRounds, [&] { StampAndUndo(large, kLargeSide, stamp); }, [&] { StampAndUndo(small, kSmallSide, stamp); });
-        return ReportCost(name, times, "on 16 x 16", kGoal);
+        return ReportCost(name, times, "on 16 x 16", kGoalLargeTerrainCost);
     };
 
     Gather gather;

@@ -7,6 +7,7 @@
 #include "engine/game/server.h"
 #include "net/network.h"
 
+/// In bytes. A longer message ends the connection.
 constexpr int kMaxServerMessageSize = 2048;
 
 struct GameServer : Server {
@@ -27,9 +28,10 @@ struct GameServer : Server {
     /// The main thread and the receive thread, for as long as each uses the object. The last to let go deletes it.
     volatile unsigned owners = 2;
 
-    // The queue. The receive thread fills a slot and then counts it in `pending`; the main thread handles slots and
-    // then takes them off `pending`. So neither ever touches a slot, or its bytes, that the other is working on.
+    // The queue
 
+    /// The receive thread fills a slot and then counts it in `pending`; the main thread handles slots and then takes
+    /// them off `pending`. So neither ever touches a slot, or its bytes, that the other is working on.
     struct Slot {
         const uint8_t* data;  ///< Into `ring`.
         int size;             ///< 0 or less marks the end of the connection.

@@ -1,5 +1,4 @@
 // From an address on the command line to a connection that has joined.
-
 #include <sys/socket.h>
 
 #include <chrono>
@@ -18,7 +17,9 @@ namespace {
 
 /// In bytes, with room for a terminating zero.
 constexpr size_t kRequestBufferSize = 2048;
+/// In bytes. The body of the answer to the upgrade is skipped, and a longer one fails the join.
 constexpr int kMaxAnswerBodySize = 2048;
+/// In bytes.
 constexpr int kJoinAnswerSize = 4;
 /// Once joined, a send waits no longer than this for room. The system's buffers hold many seconds of play, so they are
 /// full only when the server has stopped reading.

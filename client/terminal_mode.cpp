@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/numeric.h"
+#include "client/term/term.h"
 #include "client/terminal/terminal.h"
 #include "engine/game/game.h"
 #include "engine/host/host.h"
@@ -15,7 +16,7 @@
 namespace {
 
 /// As many as a GL window shows at most. A larger terminal has a smaller grid in its top left corner.
-constexpr int kMaxCells = 160 * 90;
+constexpr int kMaxCells = kMaxColumns * kMaxRows;
 
 constexpr std::string_view kEraseScreen = "\033[49m\033[2J";
 constexpr std::string_view kEraseRestOfScreen = "\033[49m\033[J";

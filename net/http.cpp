@@ -1,3 +1,4 @@
+// The header block of an HTTP request or answer, parsed a byte at a time so that chunks may end anywhere.
 #include "net/network.h"
 
 #include <array>

@@ -13,7 +13,7 @@
 
 #include "base/bytes.h"
 
-// Threads.
+// Threads
 
 struct THREAD_HANDLE;
 using ThreadFn = void* (*)(void* arg);
@@ -25,8 +25,9 @@ void* THREAD_JOIN(THREAD_HANDLE* thread);
 [[nodiscard]] bool THREAD_CREATE_DETACHED(ThreadFn fn, void* arg);
 void THREAD_SLEEP(int ms);
 
-// Locks. None is recursive, and a waiting writer goes before the readers that come after it.
+// Locks
 
+/// Not recursive. A waiting writer goes before the readers that come after it.
 struct RWLOCK_HANDLE;
 RWLOCK_HANDLE* RWLOCK_CREATE();
 void RWLOCK_DELETE(RWLOCK_HANDLE* lock);
@@ -35,6 +36,7 @@ void RWLOCK_READ_UNLOCK(RWLOCK_HANDLE* lock);
 void RWLOCK_WRITE_LOCK(RWLOCK_HANDLE* lock);
 void RWLOCK_WRITE_UNLOCK(RWLOCK_HANDLE* lock);
 
+/// Not recursive either.
 struct MUTEX_HANDLE;
 MUTEX_HANDLE* MUTEX_CREATE();
 void MUTEX_DELETE(MUTEX_HANDLE* mutex);
@@ -62,15 +64,16 @@ using ReadLock = ScopedLock<RWLOCK_HANDLE, RWLOCK_READ_LOCK, RWLOCK_READ_UNLOCK>
 using WriteLock = ScopedLock<RWLOCK_HANDLE, RWLOCK_WRITE_LOCK, RWLOCK_WRITE_UNLOCK>;
 using MutexLock = ScopedLock<MUTEX_HANDLE, MUTEX_LOCK, MUTEX_UNLOCK>;
 
-// Atomic counters. Each operation is sequentially consistent, wraps around, and returns the new value.
+// Atomic counters
 
+/// Each of these is sequentially consistent, wraps around, and returns the new value.
 inline unsigned INTERLOCKED_ADD(volatile unsigned* p, unsigned n) { return __atomic_add_fetch(p, n, __ATOMIC_SEQ_CST); }
 inline unsigned INTERLOCKED_SUB(volatile unsigned* p, unsigned n) { return __atomic_sub_fetch(p, n, __ATOMIC_SEQ_CST); }
 inline unsigned INTERLOCKED_INC(volatile unsigned* p) { return INTERLOCKED_ADD(p, 1); }
 inline unsigned INTERLOCKED_DEC(volatile unsigned* p) { return INTERLOCKED_SUB(p, 1); }
 inline unsigned INTERLOCKED_READ(const volatile unsigned* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
 
-// Sockets.
+// Sockets
 
 /// Start and stop the socket layer, for which Linux needs nothing done. TCP_INIT returns 0 on success.
 int TCP_INIT();
@@ -93,7 +96,7 @@ int TCP_READ(int sock, uint8_t* buf, int size);
 /// Receives what has arrived, at least one byte and at most `size`, and returns the count.
 int TCP_READ_SOME(int sock, uint8_t* buf, int size);
 
-// HTTP.
+// HTTP
 
 /// HTTP_READ receives at most this many bytes at a time.
 constexpr int kHttpChunkSize = 2048;
@@ -111,8 +114,9 @@ int HTTP_READ(int sock, HttpHeaderFn cb, void* cookie, char* rest);
 /// The same for bytes in memory, which count as one chunk after which the peer closed.
 int HTTP_PARSE(std::span<const uint8_t> bytes, HttpHeaderFn cb, void* cookie);
 
-// WebSocket (RFC 6455). Frames are written unmasked in both directions, and read masked or not.
+// WebSocket (RFC 6455)
 
+/// The opcodes. Frames are written unmasked in both directions, and read masked or not.
 constexpr int kWsContinuation = 0;
 constexpr int kWsText = 1;
 constexpr int kWsBinary = 2;
@@ -146,4 +150,5 @@ struct WebSocketReader {
     /// Received and not yet parsed. Set it and leave the socket out to read frames from memory.
     std::span<const uint8_t> unread;
 };
+/// As WS_READ above, except that what arrives behind the message may wait in `reader` for the next call.
 int WS_READ(WebSocketReader& reader, uint8_t* buf, int size, int* opcode);

@@ -1,3 +1,4 @@
+// TCP on the sockets of Linux.
 #include "net/network.h"
 
 #include <linux/tcp.h>  // Not <netinet/tcp.h>, which has a TCP_CLOSE of its own.

@@ -1,3 +1,4 @@
+// Threads and locks, on POSIX threads.
 #include "net/network.h"
 
 #include <pthread.h>

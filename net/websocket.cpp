@@ -1,3 +1,4 @@
+// WebSocket frames, written and read.
 #include "net/network.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
 // Frame buffer configurations and GL contexts.
-
 #include <array>
 #include <cctype>
 #include <climits>
@@ -157,11 +156,10 @@ void vykPushContext(VYK_PUSH_CONTEXT* saved) { *saved = {dpy, glXGetCurrentDrawa
 
 void vykPopContext(const VYK_PUSH_CONTEXT* saved) {
     if (!dpy) return;
-    if (const VYK_WND* owner = FindWindow([saved](const VYK_WND& wnd) { return wnd.window == saved->drawable; })) {
+    if (const VYK_WND* owner = FindWindow([saved](const VYK_WND& wnd) { return wnd.window == saved->drawable; }))
         vykSwitchContext(owner);
-    } else {
+    else
         glXMakeCurrent(dpy, None, nullptr);
-    }
 }
 
 void vykSwitchContext(const VYK_WND* wnd) {

@@ -1,8 +1,8 @@
 // Keys, typed text, the focus and the pointer.
-
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -109,11 +109,10 @@ void OpenInputMethod(VYK_WND& wnd) {
         wnd.input_context = XCreateIC(wnd.input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                       XNClientWindow, wnd.window, nullptr);
     }
-    if (wnd.input_context) {
+    if (wnd.input_context)
         XSetICFocus(wnd.input_context);
-    } else {
+    else
         CloseInputMethod(wnd);
-    }
 }
 
 void CloseInputMethod(VYK_WND& wnd) {
@@ -174,10 +173,11 @@ void DeliverPointerEvent(VYK_WND& wnd, const XEvent& event) {
 bool vykGetKeyb(VYK_WND* wnd, KeyInfo key) {
     if (key <= VYK_NONE || key >= kKeyCount || ki_to_kc[key] == 0) return false;
     if (key == wnd->key_in_delivery) return true;
-    char held[32];
+    constexpr int kXKeyCodes = 256;
+    char held[kXKeyCodes / CHAR_BIT];
     XQueryKeymap(dpy, held);
     const int code = ki_to_kc[key];
-    return held[code / 8] >> code % 8 & 1;
+    return (held[code / CHAR_BIT] >> (code % CHAR_BIT)) & 1;
 }
 
 MouseInfo vykGetMouse(VYK_WND* wnd, int* x, int* y) {

@@ -1,5 +1,4 @@
 // The loop: each pass delivers every waiting event, then renders every visible window.
-
 #include <cstdio>
 #include <cstring>
 
@@ -45,11 +44,10 @@ void DeliverConfigure(VYK_WND& wnd, const XConfigureEvent& event) {
 
 void DeliverClientMessage(VYK_WND& wnd, const XClientMessageEvent& event) {
     if (static_cast<Atom>(event.data.l[0]) != AtomNamed("WM_DELETE_WINDOW")) return;
-    if (wnd.callbacks.close) {
+    if (wnd.callbacks.close)
         wnd.callbacks.close(&wnd);
-    } else {
+    else
         vykClose(&wnd);
-    }
 }
 
 void Dispatch(XEvent& event, const Abilities& abilities) {

@@ -1,6 +1,5 @@
 // The thread and mutex functions of services.h. In a file of their own, they bring the network layer only into a
 // program that calls them.
-
 #include "net/network.h"
 #include "platform/services.h"
 

@@ -1,5 +1,4 @@
 // Opening and closing windows.
-
 #include "platform/window.h"
 
 #include <algorithm>
@@ -113,11 +112,10 @@ VYK_WND* vykOpen(const PlatformInterface* callbacks, const GraphicsDesc* request
     VYK_WND* wnd = CreateWindow(*callbacks, *request, share);
     if (wnd) wnd = StartWindow(wnd);
 
-    if (had_display) {
+    if (had_display)
         vykPopContext(&previous);
-    } else if (!wnd_head) {
+    else if (!wnd_head)
         CloseDisplay();
-    }
     return wnd;
 }
 

@@ -85,7 +85,7 @@ struct GraphicsDesc {
     WndMode wnd_mode;     ///< Applied when the window is first shown.
 };
 
-// ---- Opening, closing and the loop ----
+// Opening, closing and the loop
 
 /// Opens a hidden window whose context shares objects with that of `share`, which may be null, and calls `init` and
 /// `resize`. The first window's context stays current; a later call puts back the context that it found.
@@ -103,7 +103,7 @@ void vykLoop();
 /// Destroys the window. The current context stays current unless it is this window's.
 void vykClose(VYK_WND* wnd);
 
-// ---- The current GL context ----
+// The current GL context
 
 struct VYK_PUSH_CONTEXT {
     void* display;
@@ -116,7 +116,7 @@ void vykPushContext(VYK_PUSH_CONTEXT* saved);
 void vykPopContext(const VYK_PUSH_CONTEXT* saved);
 void vykSwitchContext(const VYK_WND* wnd);
 
-// ---- Input state ----
+// Input state
 
 /// Whether the key is held. Costs a round trip to the display.
 bool vykGetKeyb(VYK_WND* wnd, KeyInfo key);
@@ -127,7 +127,7 @@ bool vykGetFocus(VYK_WND* wnd);
 /// Drops a character that is half composed.
 void vykCharSync(VYK_WND* wnd);
 
-// ---- Place and look ----
+// Place and look
 
 /// Returns the mode, and stores the outer rectangle and the client size where the pointers are not null.
 WndMode vykGetRect(VYK_WND* wnd, int* xywh, int* wh);

@@ -1,5 +1,4 @@
 // A window's place, mode, title and icon, by the conventions that window managers share (EWMH and the Motif hints).
-
 #include <algorithm>
 #include <array>
 #include <span>
@@ -167,11 +166,10 @@ bool vykSetRect(VYK_WND* wnd, const int* xywh, WndMode mode) {
         StorePlacement(*wnd, GivenOrCurrentRect(*wnd, xywh), mode);
         return true;
     }
-    if (mode != VYK_WND_FULLSCREEN) {
+    if (mode != VYK_WND_FULLSCREEN)
         EnterPlainMode(*wnd, xywh, mode);
-    } else if (!EnterFullScreen(*wnd, GivenOrCurrentRect(*wnd, xywh))) {
+    else if (!EnterFullScreen(*wnd, GivenOrCurrentRect(*wnd, xywh)))
         return false;
-    }
     XSync(dpy, False);
     return true;
 }

@@ -62,7 +62,7 @@ auto IgnoringXErrors(Call call) {
 
 void CloseDisplay();
 
-// ---- context.cpp ----
+// context.cpp
 
 /// The frame buffer configuration closest to the request, or null if none has a visual or the display has no GLX.
 GLXFBConfig ChooseConfig(const GraphicsDesc& request);
@@ -71,7 +71,7 @@ GLXContext CreateCurrentContext(Window window, GLXFBConfig config, const Graphic
 /// Releases the context first if it is current.
 void DestroyContext(GLXContext context);
 
-// ---- input.cpp ----
+// input.cpp
 
 /// Gives the window an input method and context if the locale allows it.
 void OpenInputMethod(VYK_WND& wnd);
@@ -80,6 +80,7 @@ void CloseInputMethod(VYK_WND& wnd);
 bool RequestDetectableAutoRepeat();
 
 // Each of these runs the window's callbacks, after which `wnd` may be gone.
+
 /// `composing` says that the input method took the press, whose text then comes with a later event.
 void DeliverKeyPress(VYK_WND& wnd, XKeyEvent& event, bool composing);
 void DeliverKeyRelease(VYK_WND& wnd, const XKeyEvent& event, bool detectable_auto_repeat);

@@ -1,5 +1,4 @@
 // glyphwalk-server: loads the game's map, then relays the players' messages on port 8080.
-
 #include <cstdio>
 
 #include "base/messages.h"
@@ -12,6 +11,16 @@
 namespace {
 
 MaterialTable mat;
+
+/// The relay does not depend on the map, so it runs with whatever could be read.
+int ServeMap() {
+    const Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
+    if (!map.error.empty()) std::fprintf(stderr, "%s\n", map.error.c_str());
+    terrain = map.terrain.get();
+    world = map.world.get();
+    mat = map.materials;
+    return ServerLoop(kServerPort);
+}
 
 }  // namespace
 
@@ -28,20 +37,6 @@ void SyncConf() {}
 bool Server::Send(const uint8_t*, int) { return false; }
 void Server::Proc() {}
 void Server::Log(const char*) {}
-
-namespace {
-
-/// The relay does not depend on the map, so it runs with whatever could be read.
-int ServeMap() {
-    const Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
-    if (!map.error.empty()) std::fprintf(stderr, "%s\n", map.error.c_str());
-    terrain = map.terrain.get();
-    world = map.world.get();
-    mat = map.materials;
-    return ServerLoop(kServerPort);
-}
-
-}  // namespace
 
 int main() {
     // Each line of the log appears at once, also in a file or a pipe.

@@ -1,5 +1,4 @@
 // The thread of one connection. Each handler below returns whether the connection goes on.
-
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -10,6 +9,7 @@
 
 namespace {
 
+/// In bytes. A longer message ends the connection.
 constexpr int kMaxMessageSize = 2047;
 
 /// The frames on their way to one player. Only that player's thread sends, and it holds no lock meanwhile.

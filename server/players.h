@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/bytes.h"
@@ -38,21 +39,27 @@ struct PlayerCon {
     /// How many slots are taken or still being released. At 0 no player's thread touches the server any more.
     static volatile unsigned unreleased;
 
-    // Changed under `cs`.
+    // Changed under `cs`
+
     int sock = -1;  ///< Only the slot's own thread closes it, so its number is never reused under that thread.
     int index = 0;  ///< Of the id in `client_id`.
     bool joined = false;
     RWLOCK_HANDLE* lock = nullptr;
+    std::string name;
 
-    // Changed under `lock`.
+    // Changed under `lock`
+
     BroadCast* head = nullptr;  ///< The queue, oldest first.
     BroadCast* tail = nullptr;
-    int broadcasts = 0;
-    bool posed = false;
+    int broadcasts = 0;  ///< The length of the queue.
+    bool posed = false;  ///< A pose has arrived.
     Pose pose;
 
-    std::string name;               ///< Changed under `cs`.
-    uint64_t join_deadline_us = 0;  ///< Belongs to the accept loop.
+    // The accept loop's own
+
+    uint64_t join_deadline_us = 0;
+
+    // Operations
 
     int Id() const { return static_cast<int>(this - players.data()); }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/units.h"
 #include "net/network.h"
 #include "server/players.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr int kBacklog = 128;
 /// The pause after a passing failure of accept, so that the loop does not spin while descriptors or memory are short.
 constexpr int kAcceptRetryMs = 50;
-constexpr uint64_t kUsPerMs = 1000;
 
 bool BindAndListen(int listener, const sockaddr_in& address) {
     // Lets a server restart while its old connections linger, but not share the port with one that still runs.

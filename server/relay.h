@@ -15,7 +15,7 @@ constexpr int kJoinTimeoutMs = 10'000;
 /// Serves on `port` until accepting fails for good, and returns 0; or 1, after a message, when it cannot listen.
 int ServerLoop(const char* port);
 
-// The two halves of ServerLoop, for a caller that lets the system pick the port ("0") or wants to stop the server.
+// The two halves of ServerLoop, for a caller that lets the system pick the port ("0") or wants to stop the server
 
 /// A socket that listens on `port` of every IPv4 address, or -1 after a message.
 int Listen(const char* port);

@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "assets/packer/files.h"
-
-/// Red, green and blue.
-using Rgb = std::array<uint8_t, 3>;
+#include "base/cell.h"
 
 /// The colour `share` (0..1) of the way from `from` to `to`.
 Rgb Blend(const Rgb& from, const Rgb& to, double share);

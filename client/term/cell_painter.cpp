@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/term/term.h"
 #include "platform/gl/texture.h"
 #include "term_shaders.h"
 

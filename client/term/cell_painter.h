@@ -4,10 +4,6 @@
 #include "base/cell.h"
 #include "platform/gl/shader.h"
 
-/// The size of the cell texture, which is made once: no window shows more.
-constexpr int kMaxColumns = 160;
-constexpr int kMaxRows = 90;
-
 struct CellPainter {
     GLuint cell_texture;
     GLuint program;
@@ -22,5 +18,6 @@ bool CanPaintCells();
 CellPainter CreateCellPainter();
 void DeleteCellPainter(const CellPainter& painter);
 
-/// Fills the viewport with `columns` x `rows` cells, bottom row first, taking their glyphs from `atlas`.
+/// Fills the viewport with `columns` x `rows` cells, at most kMaxColumns x kMaxRows and bottom row first, taking their
+/// glyphs from `atlas`.
 void PaintCells(const CellPainter& painter, const AnsiCell* cells, int columns, int rows, GLuint atlas);

@@ -1,5 +1,4 @@
 // The table of font atlases.
-
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -38,9 +37,9 @@ bool MyFont::Scan(VYK_DirItem kind, const char* name, void* dir) {
 
 void MyFont::Load(void*, VYK_ImageFormat format, int w, int h, const void* pixels, int pal_size, const void* palette) {
     if (fonts_loaded == kMaxFonts || !IsUsableAtlasSize(w, h)) return;
-    constexpr uint8_t kWhite[] = {255, 255, 255};
+    constexpr uint8_t kInk[] = {255, 255, 255};
     std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
-    ConvertLuminance_UI32_LLZZYYXX(texels.data(), kWhite, format, w, h, pixels, pal_size, palette);
+    ConvertLuminance_UI32_LLZZYYXX(texels.data(), kInk, format, w, h, pixels, pal_size, palette);
 
     font[fonts_loaded++] = {w, h, CreateAtlasTexture(w, h, texels.data())};
     std::stable_sort(font.begin(), font.begin() + fonts_loaded, Sort);

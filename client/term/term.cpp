@@ -22,8 +22,8 @@ struct TermWindow {
 };
 
 /// The open game windows, oldest first.
-TermWindow* term_head;
-TermWindow* term_tail;
+TermWindow* term_head = nullptr;
+TermWindow* term_tail = nullptr;
 
 TermWindow& TermOf(VYK_WND* wnd) { return *static_cast<TermWindow*>(vykGetCookie(wnd)); }
 
@@ -59,7 +59,7 @@ void TellSize(Game& game, const Layout& layout) {
 
 void ShowGridSizeInTitle(VYK_WND* wnd, const Layout& layout) {
     char title[64];
-    std::snprintf(title, sizeof(title), "MAPSMITH Term %d x %d", layout.columns, layout.rows);
+    std::snprintf(title, sizeof title, "MAPSMITH Term %d x %d", layout.columns, layout.rows);
     vykSetTitle(wnd, title);
 }
 

@@ -13,6 +13,12 @@
 #include "platform/services.h"
 #include "platform/window.h"
 
+// Windows
+
+/// No window shows more cells than this.
+constexpr int kMaxColumns = 160;
+constexpr int kMaxRows = 90;
+
 /// Opens and shows a game window whose context shares objects with that of `share`, which may be null. `on_close`, if
 /// not null, runs as the window closes, while its context is still current. `yaw` and `pos` are not used.
 /// False when there is no display or OpenGL falls short.
@@ -23,6 +29,8 @@ void TermCloseAll();
 
 /// Tells every window's game its size again. Call it after the choice of atlas has changed.
 void TermResizeAll();
+
+// Fonts
 
 /// An atlas has this many glyph cells each way, in code page 437 order from its top left corner.
 constexpr int kAtlasGlyphsPerSide = 16;
@@ -51,6 +59,7 @@ struct MyFont {
 extern std::array<MyFont, kMaxFonts> font;
 extern int fonts_loaded;
 
+/// The first entry of `font`.
 MyFont* GetFontArr();
 
 /// Replaces the atlases with those in "./fonts".

@@ -13,6 +13,9 @@
 
 namespace {
 
+/// How a terminal tells the modifiers that are held.
+enum HeldBits { kHeldShift = 1, kHeldAlt = 2, kHeldControl = 4 };
+
 size_t ParseSingleByte(std::string_view bytes, const TerminalEvents& events) {
     const char byte = bytes[0];
     if ((byte >= ' ' && byte <= '~') || byte == '\b' || byte == '\n' || byte == '\r')
@@ -67,22 +70,24 @@ size_t ParseModifiedKey(std::string_view bytes, const TerminalEvents& events) {
     constexpr size_t kLength = 6;
     if (!bytes.starts_with("\033[1;") || bytes.size() < kLength) return 0;
     const int held = bytes[4] - '1';
-    const int modifiers =
-        (held & 1 ? kKeyWithShift : 0) | (held & 2 ? kKeyWithAlt : 0) | (held & 4 ? kKeyWithControl : 0);
+    const int modifiers = (held & kHeldShift ? kKeyWithShift : 0) | (held & kHeldAlt ? kKeyWithAlt : 0) |
+                          (held & kHeldControl ? kKeyWithControl : 0);
     if (const KeyInfo key = ModifiableKey(bytes[5])) events.key(TerminalKey::kPress, key | modifiers, events.cookie);
     return kLength;
 }
 
 void DeliverMouse(int button, int x, int y, bool pressed, const TerminalEvents& events) {
-    constexpr int kMotion = 32, kWheel = 64;
-    const int which = button & 3;
+    constexpr int kWhichBits = 3, kMotion = 32, kWheel = 64;
+    constexpr int kLeft = 0, kRight = 2;
+    constexpr int kUp = 0, kDown = 1;
+    const int which = button & kWhichBits;
     TerminalMouse kind = TerminalMouse::kMove;
     if (button >= kWheel) {
-        if (which > 1) return;  // Sideways.
-        kind = which == 0 ? TerminalMouse::kWheelUp : TerminalMouse::kWheelDown;
-    } else if (button < kMotion && which == 0) {
+        if (which > kDown) return;  // Sideways.
+        kind = which == kUp ? TerminalMouse::kWheelUp : TerminalMouse::kWheelDown;
+    } else if (button < kMotion && which == kLeft) {
         kind = pressed ? TerminalMouse::kLeftDown : TerminalMouse::kLeftUp;
-    } else if (button < kMotion && which == 2) {
+    } else if (button < kMotion && which == kRight) {
         kind = pressed ? TerminalMouse::kRightDown : TerminalMouse::kRightUp;
     }
     events.mouse(kind, x - 1, y - 1, events.cookie);
@@ -120,14 +125,13 @@ bool IsReportedKey(std::string_view key) {
 size_t ParseKeyReport(std::string_view bytes, const TerminalEvents&) {
     constexpr std::string_view kEnd = "\033\\";
     constexpr size_t kModifiersAt = 4, kKeyAt = 5;
-    constexpr int kControl = 4;
     if (!bytes.starts_with("\033_K")) return 0;
     const size_t end = bytes.find(kEnd, kKeyAt + 1);
     if (end > kKeyAt + 2) return 0;
 
     const std::string_view key = bytes.substr(kKeyAt, end - kKeyAt);
     const char modifiers = bytes[kModifiersAt];
-    if (key == "U" && modifiers >= 'A' && modifiers <= 'P' && (modifiers - 'A') & kControl) {
+    if (key == "U" && modifiers >= 'A' && modifiers <= 'P' && (modifiers - 'A') & kHeldControl) {
         running = false;
         return 0;
     }

@@ -60,7 +60,10 @@ void EndOnRequest(int signal, siginfo_t*, void*) { exit_handler(signal); }
 /// carrying on would only repeat it.
 void EndOnRequestOrFault(int signal, siginfo_t* info, void* context) {
     const bool sent_by_other = info->si_code <= SI_USER && info->si_pid != getpid();
-    (sent_by_other ? EndOnRequest : LeaveScreenFor)(signal, info, context);
+    if (sent_by_other)
+        EndOnRequest(signal, info, context);
+    else
+        LeaveScreenFor(signal, info, context);
 }
 
 void CatchUnlessIgnored(int signal, void (*handler)(int, siginfo_t*, void*)) {

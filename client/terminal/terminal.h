@@ -14,6 +14,8 @@
 
 #include "base/cell.h"
 
+// The screen
+
 /// Cleared by a signal that asks the program to end, or by the terminal's report of Control+U.
 extern std::atomic<bool> running;
 
@@ -23,16 +25,21 @@ void SetScreen(bool on);
 /// From now on a request to end clears `running`, and a fault, a failed assertion or a suspension first gives the
 /// terminal back. Signals that are being ignored stay so.
 void CatchSignals();
+/// What a request to end does.
 void exit_handler(int signal);
 
 /// The terminal's columns and rows; 80 x 50, and false, when it does not tell.
 bool GetWH(int wh[2]);
 
-/// Both kinds are numbered as the game's.
+// Input
+
+/// Numbered as Game::GAME_KEYB.
 enum class TerminalKey {
     kChar = 2,   ///< The code is a character.
     kPress = 3,  ///< The code is a KeyInfo, perhaps with modifier bits. A terminal tells nothing of releases.
 };
+
+/// Numbered as Game::GAME_MOUSE.
 enum class TerminalMouse {
     kMove = 0,
     kLeftDown = 1,
@@ -54,6 +61,8 @@ void ParseInput(const TerminalEvents& events);
 /// Delivers the events at the head of `bytes`, up to the first thing that is unknown or incomplete. Returns the number
 /// of bytes used.
 size_t ParseEvents(std::string_view bytes, const TerminalEvents& events);
+
+// Output
 
 /// Fills in the terminated UTF-8 text of each glyph.
 void BuildGlyphTable(char glyphs[256][4]);

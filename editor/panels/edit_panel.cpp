@@ -1,5 +1,4 @@
 // EDIT: undo and redo, and a tab for each tool.
-
 #include <cstdint>
 
 #include "editor/panels/panels.h"
@@ -70,7 +69,8 @@ void ShowMaterialIdTab(Editor& editor) {
 
 void ShowMaterialElevTab(Editor& editor) {
     Slider("BRUSH DIAMETER", editor.br_radius, kMinBrushRadius, kMaxBrushRadius);
-    if (bool elevated = editor.active_elev; ImGui::Checkbox("ELEVATED", &elevated)) editor.active_elev = elevated;
+    bool elevated = editor.active_elev;
+    if (ImGui::Checkbox("ELEVATED", &elevated)) editor.active_elev = elevated;
     ShowPaintLimit(editor);
 }
 

@@ -1,5 +1,4 @@
 // The window in which a map is chosen for saving, loading or merging.
-
 #include <optional>
 #include <string_view>
 
@@ -10,7 +9,7 @@ namespace {
 
 /// It first fills the window's lower left corner, which leaves the middle free for the preview of a merge.
 const ImVec2 kFirstSize = {360, 300};
-const ImVec4 kFolderColour = {1, 1, 0, 1};
+const ImVec4 kFolderColor = {1, 1, 0, 1};
 
 /// What the user did in one frame. It is acted on afterwards, since entering a folder replaces the list.
 struct Choice {
@@ -25,7 +24,7 @@ void ShowEntry(const FileDialog& dialog, const DirItem& item, Choice& choice) {
     // The name is not the label, in which "##" would mean something.
     const bool clicked = ImGui::Selectable("##entry", selected, ImGuiSelectableFlags_AllowDoubleClick);
     ImGui::SameLine(0, 0);
-    ImGui::TextColored(is_folder ? kFolderColour : ImGui::GetStyleColorVec4(ImGuiCol_Text), "%s", item.name.c_str());
+    ImGui::TextColored(is_folder ? kFolderColor : ImGui::GetStyleColorVec4(ImGuiCol_Text), "%s", item.name.c_str());
     if (!clicked) return;
 
     // The first half of a double click on a folder enters it. The second must not save over what then lies there.

@@ -1,5 +1,4 @@
 // MESH: chooses the mesh to place, and shows it turned as it is set up.
-
 #include "editor/panels/panels.h"
 #include "editor/panels/widgets.h"
 #include "editor/render/render.h"
@@ -14,7 +13,8 @@ void ShowMeshPanel(Editor& editor, MeshWidget& mw) {
     if (BeginPanel("MESH", PanelPlace::kMeshBar)) {
         Mesh*& mesh = editor.active_mesh;
         const int step = Arrows("##mesh_prev", "##mesh_next");
-        if (Mesh* chosen = step < 0 ? GetPrevMesh(mesh) : GetNextMesh(mesh); step && chosen) mesh = chosen;
+        if (step < 0 && GetPrevMesh(mesh)) mesh = GetPrevMesh(mesh);
+        if (step > 0 && GetNextMesh(mesh)) mesh = GetNextMesh(mesh);
         ImGui::Text("%.255s", std::string(GetMeshName(mesh)).c_str());
         mw.Show("mesh_zonk", editor, MeshWidget::draw_cb);
     }

@@ -1,5 +1,4 @@
 // SKIN: the palettes, and the ramps of the active material.
-
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +12,7 @@ namespace {
 /// What is dragged from one entry of a material to another: its ramp x 16 + its shade.
 constexpr char kRampingPayload[] = "DND_MAT_RAMPING";
 
-ImVec4 ToColour(std::span<const uint8_t, 3> rgb) { return ImColor(rgb[0], rgb[1], rgb[2]); }
+ImVec4 ToColor(std::span<const uint8_t, 3> rgb) { return ImColor(rgb[0], rgb[1], rgb[2]); }
 
 /// The size of a glyph's button with its frame.
 ImVec2 TileSize(const Editor& editor) {
@@ -23,11 +22,11 @@ ImVec2 TileSize(const Editor& editor) {
 
 /// A click opens a picker, and a colour can be dragged from it and dropped on it.
 void ShowSwatch(std::span<uint8_t, 3> rgb, ImVec2 size, ImVec2 popup_spacing) {
-    const ImVec4 shown = ToColour(rgb);
-    float colour[] = {shown.x, shown.y, shown.z};
+    const ImVec4 shown = ToColor(rgb);
+    float color[] = {shown.x, shown.y, shown.z};
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, popup_spacing);
     if (ImGui::BeginPopup("picker")) {
-        ImGui::ColorPicker3("##colour", colour);
+        ImGui::ColorPicker3("##colour", color);
         ImGui::EndPopup();
     }
     ImGui::PopStyleVar();
@@ -35,10 +34,10 @@ void ShowSwatch(std::span<uint8_t, 3> rgb, ImVec2 size, ImVec2 popup_spacing) {
     if (ImGui::ColorButton("##swatch", shown, ImGuiColorEditFlags_NoAlpha, size)) ImGui::OpenPopup("picker");
     if (ImGui::BeginDragDropTarget()) {
         if (const ImGuiPayload* dropped = ImGui::AcceptDragDropPayload(IMGUI_PAYLOAD_TYPE_COLOR_3F))
-            std::memcpy(colour, dropped->Data, sizeof(colour));
+            std::memcpy(color, dropped->Data, sizeof(color));
         ImGui::EndDragDropTarget();
     }
-    std::transform(std::begin(colour), std::end(colour), rgb.begin(),
+    std::transform(std::begin(color), std::end(color), rgb.begin(),
                    [](float channel) { return Saturate<uint8_t>(channel * UINT8_MAX + 0.5); });
 }
 
@@ -71,7 +70,7 @@ void DragGradient(Editor& editor, MatEntry entry) {
 
 void ShowEntry(Editor& editor, MatEntry entry) {
     const MatCell& cell = editor.mat[editor.active_material].shade[entry.ramp][entry.shade];
-    if (GlyphButton(font[editor.active_font], cell.gl, ToColour(cell.bg), ToColour(cell.fg)))
+    if (GlyphButton(font[editor.active_font], cell.gl, ToColor(cell.bg), ToColor(cell.fg)))
         PaintMatEntry(editor, entry);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && !ImGui::IsMouseDown(ImGuiMouseButton_Left))
         PickMatEntry(editor, entry);
@@ -92,12 +91,12 @@ void ShowRampButtons(Editor& editor, int ramp) {
     ImGui::PopStyleVar();
 }
 
-void ShowPaintColour(const char* label, bool& enabled, const char* id, std::array<float, 3>& colour) {
+void ShowPaintColor(const char* label, bool& enabled, const char* id, std::array<float, 3>& color) {
     constexpr float kEditorColumn = 116;  // Pixels: clear of the longer label.
     ImGui::Checkbox(label, &enabled);
     ImGui::SameLine(kEditorColumn);
-    if (!ImGui::ColorEdit3(id, colour.data())) return;
-    for (float& channel : colour) channel = channel > 0 ? std::min(channel, 1.0f) : 0;
+    if (!ImGui::ColorEdit3(id, color.data())) return;
+    for (float& channel : color) channel = channel > 0 ? std::min(channel, 1.0f) : 0;
 }
 
 void ShowMaterial(Editor& editor, std::string& file_error) {
@@ -117,8 +116,8 @@ void ShowMaterial(Editor& editor, std::string& file_error) {
     ImGui::Checkbox("Glyph", &editor.paint_mat_glyph);
     ImGui::SameLine();
     ByteText(editor.active_glyph);
-    ShowPaintColour("Foreground", editor.paint_mat_foreground, "###FG", editor.paint_mat_fg);
-    ShowPaintColour("Background", editor.paint_mat_background, "###BG", editor.paint_mat_bg);
+    ShowPaintColor("Foreground", editor.paint_mat_foreground, "###FG", editor.paint_mat_fg);
+    ShowPaintColor("Background", editor.paint_mat_background, "###BG", editor.paint_mat_bg);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // SPRITE: chooses the sprite to place, and plays it as it is set up.
-
 #include "editor/panels/panels.h"
 #include "editor/panels/widgets.h"
 #include "editor/render/render.h"
@@ -14,7 +13,8 @@ void ShowSpritePanel(Editor& editor, SpriteWidget& sw) {
     if (BeginPanel("SPRITE", PanelPlace::kSpriteBar)) {
         Sprite*& sprite = editor.active_sprite;
         const int step = Arrows("##sprite_prev", "##sprite_next");
-        if (Sprite* chosen = step < 0 ? GetPrevSprite(sprite) : GetNextSprite(sprite); step && chosen) sprite = chosen;
+        if (step < 0 && GetPrevSprite(sprite)) sprite = GetPrevSprite(sprite);
+        if (step > 0 && GetNextSprite(sprite)) sprite = GetNextSprite(sprite);
         ImGui::Text("%.255s", sprite && sprite->name ? sprite->name->c_str() : "");
         sw.Show("sprite_zonk", editor, SpriteWidget::draw_cb);
     }

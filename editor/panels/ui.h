@@ -16,7 +16,7 @@ struct Ui;
 Ui* CreateUi(VYK_WND* wnd, Editor& editor);
 void DeleteUi(Ui* ui);
 
-// The window's events. Those of the mouse go through the editor's queue.
+// The window's events, but for those of the mouse, which go through the editor's queue
 
 void ResizeUi(int width, int height);
 void SendKeyToUi(Ui& ui, KeyInfo key, bool down);

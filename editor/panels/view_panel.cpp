@@ -1,5 +1,4 @@
 // VIEW: the map's files, game windows, the window's mode, the camera and the light.
-
 #include <cstdint>
 #include <cstdio>
 

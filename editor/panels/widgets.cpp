@@ -7,7 +7,7 @@
 namespace {
 
 constexpr float kMinGlyphButtonWidth = 16;
-const ImVec4 kErrorColour = {1, 0.45f, 0.4f, 1};
+const ImVec4 kErrorColor = {1, 0.45f, 0.4f, 1};
 
 }  // namespace
 
@@ -45,15 +45,15 @@ void ByteText(int value) { ImGui::Text("0x%02X (%d)", value, value); }
 
 void ErrorText(const std::string& text) {
     if (text.empty()) return;
-    ImGui::PushStyleColor(ImGuiCol_Text, kErrorColour);
+    ImGui::PushStyleColor(ImGuiCol_Text, kErrorColor);
     ImGui::TextWrapped("%s", text.c_str());
     ImGui::PopStyleColor();
 }
 
 ImVec2 GlyphButtonSize(const MyFont& atlas) {
     if (!atlas.texture) return {kMinGlyphButtonWidth, kMinGlyphButtonWidth};
-    const float width = atlas.width / kAtlasGlyphsPerSide, height = atlas.height / kAtlasGlyphsPerSide;
-    if (width >= kMinGlyphButtonWidth) return {width, height};
+    const int width = atlas.width / kAtlasGlyphsPerSide, height = atlas.height / kAtlasGlyphsPerSide;
+    if (width >= kMinGlyphButtonWidth) return ImVec2(width, height);
     return {kMinGlyphButtonWidth, kMinGlyphButtonWidth * atlas.height / atlas.width};
 }
 
@@ -64,6 +64,7 @@ bool AtlasButton(const MyFont& atlas, ImVec2 from, ImVec2 to, ImVec2 size, ImVec
 
 bool GlyphButton(const MyFont& atlas, int glyph, ImVec4 background, ImVec4 ink) {
     constexpr float kCell = 1.0f / kAtlasGlyphsPerSide;
-    const ImVec2 from = {glyph % kAtlasGlyphsPerSide * kCell, glyph / kAtlasGlyphsPerSide * kCell};
+    const int column = glyph % kAtlasGlyphsPerSide, row = glyph / kAtlasGlyphsPerSide;
+    const ImVec2 from = {column * kCell, row * kCell};
     return AtlasButton(atlas, from, {from.x + kCell, from.y + kCell}, GlyphButtonSize(atlas), background, ink);
 }

@@ -1,5 +1,4 @@
 // Making and deleting the renderer's GL objects.
-
 #include "client/term/term.h"
 #include "editor/render/passes.h"
 #include "engine/terrain/mirror.h"
@@ -27,11 +26,10 @@ VertexStream CreateVertexStream(size_t capacity, size_t stride, std::initializer
 
     GLuint index = 0;
     for (const auto& [components, type, offset] : attributes) {
-        if (type == GL_INT || type == GL_UNSIGNED_INT) {
+        if (type == GL_INT || type == GL_UNSIGNED_INT)
             glVertexArrayAttribIFormat(stream.vertex_array, index, components, type, offset);
-        } else {
+        else
             glVertexArrayAttribFormat(stream.vertex_array, index, components, type, type == GL_UNSIGNED_BYTE, offset);
-        }
         glVertexArrayAttribBinding(stream.vertex_array, index, kBinding);
         glEnableVertexArrayAttrib(stream.vertex_array, index++);
     }

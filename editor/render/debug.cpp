@@ -1,5 +1,4 @@
 // The driver's messages.
-
 #include <cstdio>
 #include <initializer_list>
 

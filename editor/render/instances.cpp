@@ -1,5 +1,4 @@
 // The mesh program, which draws the faces of meshes and the billboards of sprites, items and their labels.
-
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -14,8 +13,6 @@ namespace {
 constexpr size_t kFaceBufferSize = 1024;
 constexpr uint32_t kVisualBillboard = 1;
 
-constexpr GLMatrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 void FlushFaces(MeshProgram& mesh) {
     if (!mesh.faces.empty()) DrawVertices<DrawFace>(mesh.stream, GL_POINTS, mesh.faces);
     mesh.faces.clear();
@@ -24,8 +21,8 @@ void FlushFaces(MeshProgram& mesh) {
 /// Faces that wait belong to the instance before.
 void BeginInstance(RenderContext& context, GLMatrix tm) {
     FlushFaces(context.mesh);
-    tm[12] += context.shift.x;
-    tm[13] += context.shift.y;
+    tm[kTranslationElement] += context.shift.x;
+    tm[kTranslationElement + 1] += context.shift.y;
     glUniformMatrix4fv(context.mesh.inst_tm, 1, GL_FALSE, tm.data());
 }
 
@@ -48,7 +45,7 @@ void AddBillboardFaces(MeshProgram& mesh, const Sprite::Frame& frame, const floa
 /// It is drawn at once, since the texture holds one frame at a time.
 void DrawFrame(RenderContext& context, const Sprite::Frame& frame, const float pos[3]) {
     MeshProgram& mesh = context.mesh;
-    BeginInstance(context, kIdentity);
+    BeginInstance(context, ToGL(kIdentity));
     glUniform2i(mesh.sprite_wh, frame.width, frame.height);
     glUniform2i(mesh.ansi_depth_ofs, RoundToInt(pos[2]), frame.ref[2]);
 
@@ -81,7 +78,7 @@ MeshProgram CreateMeshProgram() {
     const auto corner = [](int i) -> VertexAttribute {
         return {3, GL_FLOAT, offsetof(DrawFace, coords) + i * sizeof(float[3])};
     };
-    const auto colour = [](int i) -> VertexAttribute {
+    const auto color = [](int i) -> VertexAttribute {
         return {4, GL_UNSIGNED_BYTE, offsetof(DrawFace, colors) + i * sizeof(uint8_t[4])};
     };
     const VertexAttribute visual = {1, GL_UNSIGNED_INT, offsetof(DrawFace, visual)};
@@ -95,16 +92,16 @@ MeshProgram CreateMeshProgram() {
             .sprite_wh = glGetUniformLocation(program, "sprite_wh"),
             .ansi_depth_ofs = glGetUniformLocation(program, "ansi_depth_ofs"),
             .stream = CreateVertexStream(kFaceBufferSize, sizeof(DrawFace),
-                                         {corner(0), corner(1), corner(2), colour(0), colour(1), colour(2), visual})};
+                                         {corner(0), corner(1), corner(2), color(0), color(1), color(2), visual})};
 }
 
-void BeginMeshes(RenderContext& context, const Editor& editor, const Matrix& tm, const MeshColours& colours) {
+void BeginMeshes(RenderContext& context, const Editor& editor, const Matrix& tm, const MeshColors& colors) {
     const MeshProgram& mesh = context.mesh;
     BeginProgram(editor, mesh.program, mesh.stream, context.ansi_tex);
     glUniformMatrix4fv(mesh.tm, 1, GL_FALSE, ToGL(tm).data());
     glUniform4fv(mesh.lt, 1, context.global_lt.data());
-    glUniform4fv(mesh.lt_dif_clr, 1, colours.diffuse.data());
-    glUniform4fv(mesh.lt_amb_clr, 1, colours.ambient.data());
+    glUniform4fv(mesh.lt_dif_clr, 1, colors.diffuse.data());
+    glUniform4fv(mesh.lt_amb_clr, 1, colors.ambient.data());
     glUniform2i(mesh.ansi_wh, kAnsiSide, kAnsiSide);
 }
 

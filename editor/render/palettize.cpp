@@ -1,5 +1,4 @@
 // The colour look-up, which the GPU fills a slice of equal blue at a time.
-
 #include <cstdio>
 
 #include "base/numeric.h"

@@ -31,7 +31,7 @@ inline GLMatrix ToGL(std::span<const double, 16> tm) {
     return narrow;
 }
 
-// ---- context.cpp ----
+// context.cpp
 
 struct VertexAttribute {
     int components;
@@ -53,37 +53,37 @@ void BeginProgram(const Editor& editor, GLuint program, const VertexStream& stre
 /// Leaves no program, vertex array or texture bound.
 void EndProgram();
 
-// ---- palettize.cpp ----
+// palettize.cpp
 
 GLuint CreateLookUpTexture();
 
-// ---- terrain.cpp ----
+// terrain.cpp
 
 TerrainProgram CreateTerrainProgram();
 void InstallTerrainMirror();
 /// The edited terrain, and that of a merge's preview.
 void DrawTerrain(RenderContext& context, const Editor& editor, const ViewFrame& frame);
 
-// ---- instances.cpp ----
+// instances.cpp
 
 /// A lit face shows its own colour times `diffuse`, plus `ambient`.
-struct MeshColours {
+struct MeshColors {
     std::array<float, 4> diffuse, ambient;
 };
-constexpr MeshColours kOwnColours = {{1, 1, 1, 1}, {0, 0, 0, 0}};
+constexpr MeshColors kOwnColors = {{1, 1, 1, 1}, {0, 0, 0, 0}};
 
 MeshProgram CreateMeshProgram();
 /// Between these two go RenderMesh, RenderSprite and DrawBillboard.
-void BeginMeshes(RenderContext& context, const Editor& editor, const Matrix& tm, const MeshColours& colours);
+void BeginMeshes(RenderContext& context, const Editor& editor, const Matrix& tm, const MeshColors& colors);
 void EndMeshes(RenderContext& context);
 void DrawBillboard(RenderContext& context, const Sprite* sprite, const float pos[3], float yaw, int anim, int frame);
 
-// ---- patch_ghost.cpp ----
+// patch_ghost.cpp
 
 LineProgram CreateLineProgram();
 /// The border that a patch added at `place` would have, and the probe's level across it. Nothing where one is already.
 void DrawPatchGhost(const LineProgram& line, const Matrix& tm, PatchPlace place);
 
-// ---- previews.cpp ----
+// previews.cpp
 
 GLuint CreateAnsiProgram();

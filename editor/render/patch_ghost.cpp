@@ -1,5 +1,4 @@
 // The outline of a patch that is about to be added.
-
 #include "editor/render/passes.h"
 #include "editor_render_shaders.h"
 

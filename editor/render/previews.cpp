@@ -1,11 +1,10 @@
 // The pictures of the active sprite and the active mesh.
-
 #include <cmath>
 
 #include "base/assertion.h"
+#include "base/transform.h"
 #include "client/term/term.h"
 #include "editor/render/passes.h"
-#include "editor/tools/transform.h"
 #include "editor_render_shaders.h"
 #include "platform/gl/texture.h"
 
@@ -29,15 +28,17 @@ void ClearPreview() {
 /// The animation rests on its first frame, plays, rests on its last frame and plays back, each as slowly as set.
 int NextFrame(const SpriteCookie& cookie, int length, int& time) {
     const auto [first, forward, last, backward] = cookie.reps;
-    const int period = first + forward * length + last + backward * length;
+    const int forward_end = first + forward * length;
+    const int backward_start = forward_end + last;
+    const int period = backward_start + backward * length;
     if (period < 1) return cookie.frame % length;
 
-    int rest = time % period;
-    time = rest + 1;
-    if ((rest -= first) < 0) return 0;
-    if (rest < forward * length) return rest / forward;
-    if ((rest -= forward * length + last) < 0) return length - 1;
-    return length - 1 - rest / backward;
+    const int now = time % period;
+    time = now + 1;
+    if (now < first) return 0;
+    if (now < forward_end) return (now - first) / forward;
+    if (now < backward_start) return length - 1;
+    return length - 1 - (now - backward_start) / backward;
 }
 
 PreviewCells Centred(const Sprite::Frame& frame) {
@@ -54,14 +55,12 @@ PreviewCells Centred(const Sprite::Frame& frame) {
 /// As placing would turn the mesh, with its middle at the origin and heights in height units.
 Matrix PreviewPlacement(const Mesh* mesh, const Vec3& middle) {
     const Matrix turn = MeshOrientation(CookieOf(mesh) ? *CookieOf(mesh) : MeshCookie{});
-    return Compose(ScaleAndMove({1, 1, HEIGHT_SCALE}), Compose(turn, ScaleAndMove({1, 1, 1}, middle * -1)));
+    return Scaled({1, 1, HEIGHT_SCALE}) * (turn * Moved(middle * -1));
 }
 
 /// Looks from where the view does.
 Matrix PreviewCamera(const Editor& editor) {
-    const Matrix tilt = TurnAbout({1, 0, 0}, (editor.rot_pitch - kMaxPitch) * kRadiansPerDegree);
-    const Matrix turn = TurnAbout({0, 0, 1}, -rot_yaw * kRadiansPerDegree);
-    return Compose(Compose(tilt, turn), ScaleAndMove({1, 1, 1.0 / HEIGHT_SCALE}));
+    return Turned(kRight, editor.rot_pitch - kMaxPitch) * Turned(kUp, -rot_yaw) * Scaled({1, 1, 1.0 / HEIGHT_SCALE});
 }
 
 /// Orthographic, and just large enough for a box of that size about the origin, however the camera looks at it.
@@ -70,7 +69,7 @@ Matrix FittingProjection(const Vec3& size, double aspect) {
     const double pitch = std::max(std::atan2(across, size.z), kMinPitch * kRadiansPerDegree);
     const double upright = std::max(across, std::cos(pitch) * size.z + std::sin(pitch) * across);
     const double height = std::max(upright, across / aspect);
-    return ScaleAndMove({2 / (height * aspect), 2 / height, -2 / (size.x + size.y + size.z)});
+    return Scaled({2 / (height * aspect), 2 / height, -2 / (size.x + size.y + size.z)});
 }
 
 }  // namespace
@@ -109,11 +108,11 @@ void DrawMeshPreview(const Editor& editor, double aspect) {
     if (low == high) return;
 
     const Matrix inst_tm = PreviewPlacement(editor.active_mesh, (low + high) / 2);
-    const Matrix tm = Compose(FittingProjection(high - low, aspect), PreviewCamera(editor));
+    const Matrix tm = FittingProjection(high - low, aspect) * PreviewCamera(editor);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    BeginMeshes(render_context, editor, tm, kOwnColours);
+    BeginMeshes(render_context, editor, tm, kOwnColors);
     RenderContext::RenderMesh(editor.active_mesh, inst_tm.data(), &render_context);
     EndMeshes(render_context);
 }

@@ -77,7 +77,7 @@ struct RenderContext {
     void Create();
     void Delete();
 
-    // The callbacks of QueryTerrain, QueryWorld and QueryMesh. Their cookie is the context.
+    // The callbacks of QueryTerrain, QueryWorld and QueryMesh, whose cookie is the context
     static void RenderPatch(Patch* patch, int x, int y, int edges, void* cookie);
     static void RenderMesh(Mesh* mesh, const double tm[16], void* cookie);
     static void RenderFace(const float coords[9], const uint8_t colors[12], uint32_t visual, void* cookie);

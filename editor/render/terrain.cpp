@@ -1,5 +1,4 @@
 // The terrain on the GPU: each patch has a tile in a texture heap, and is drawn as one point in its page's batch.
-
 #include <cmath>
 #include <cstddef>
 

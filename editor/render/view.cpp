@@ -1,5 +1,4 @@
 // The passes of the 3D view. Its depth is the height, so the greater one wins.
-
 #include <cmath>
 
 #include "base/matrix.h"
@@ -40,7 +39,7 @@ void ClearView(int width, int height) {
 
 void DrawInstances(RenderContext& context, const Editor& editor, const ViewFrame& frame) {
     constexpr QueryWorldCB kCallbacks = {RenderContext::RenderMesh, RenderContext::RenderSprite};
-    BeginMeshes(context, editor, frame.tm, kOwnColours);
+    BeginMeshes(context, editor, frame.tm, kOwnColors);
     QueryWorld(world, kViewPlanes, frame.planes, &kCallbacks, &context);
 
     if (const Merge& merge = editor.merge; merge._world) {
@@ -56,7 +55,7 @@ void DrawInstances(RenderContext& context, const Editor& editor, const ViewFrame
 
 /// The edges of the mesh under the pointer, bolder when a click would delete it.
 void DrawHoverOutline(RenderContext& context, const Editor& editor, const ViewFrame& frame, bool bold) {
-    constexpr MeshColours kRed = {.diffuse = {0, 0, 0, 1}, .ambient = {1, 0, 0, 1}};
+    constexpr MeshColors kRed = {.diffuse = {0, 0, 0, 1}, .ambient = {1, 0, 0, 1}};
     Matrix tm;
     if (!GetInstTM(frame.hover, tm.data())) return;
 

@@ -38,7 +38,7 @@ void ReshapePatch(Patch* patch, GroundPoint corner, const HeightBrush& brush, co
     UpdateTerrainHeightMap(patch);
 }
 
-// ---- Sculpting ----
+// Sculpting
 
 /// The limit stops a sample that reaches it, and holds one that is beyond it already.
 int Lift(int height, int change, std::optional<int> limit) {
@@ -57,7 +57,7 @@ void StampCB(Patch* patch, int x, int y, int /*edges*/, void* cookie) {
                  [&](int height, double weight, int, int) { return Lift(height, Round(weight * peak), brush.limit); });
 }
 
-// ---- Blurring ----
+// Blurring
 
 constexpr int kNoSample = -1;
 /// The smoothing looks this many radii from the centre.
@@ -149,7 +149,7 @@ void BlendPatch(const HeightBrush& brush, const Gather& gather, int bx, int by) 
                  });
 }
 
-// ---- Painting ----
+// Painting
 
 bool IsOnPaintedSide(const MatIDStamp& stamp, const Patch* patch, int column, int row) {
     if (stamp.mode == PaintSide::kBoth) return true;

@@ -28,7 +28,7 @@ struct Angle {
 };
 
 /// Leaves the yaw in -180..180.
-void Turn(double degrees) { rot_yaw = static_cast<float>(std::remainder(rot_yaw + degrees, 360)); }
+void Turn(double degrees) { rot_yaw = static_cast<float>(std::remainder(rot_yaw + degrees, kFullTurnDegrees)); }
 
 void Tilt(Editor& editor, double degrees) {
     editor.rot_pitch = static_cast<float>(std::clamp<double>(editor.rot_pitch + degrees, kMinPitch, kMaxPitch));
@@ -70,7 +70,7 @@ void MoveCamera(Editor& editor, const ViewInput& input) {
     if (!pointer.right) editor.camera_drag.spinning.reset();
     if (!pointer.middle) editor.camera_drag.panning.reset();
 
-    // Also a change of nothing brings a value into its range.
+    // A zoom or tilt by nothing still brings what the panels have set into its range.
     const float wheel_steps = std::exchange(editor.mouse.zoom_wheel, 0);
     Zoom(editor, input.ui_wants_mouse ? 0 : wheel_steps);
     Tilt(editor, 0);

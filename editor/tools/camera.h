@@ -1,17 +1,14 @@
 // The view's orthographic camera: the wheel zooms it, the right button orbits it and the middle button pans it.
 //
-// x and y are world units and z is height units. Matrices are column-major.
+// x and y are world units and z is height units.
 #pragma once
 
-#include <array>
 #include <optional>
 
-#include "base/units.h"
+#include "base/transform.h"
 #include "editor/tools/input.h"
 
 struct Editor;
-
-using Matrix = std::array<double, 16>;
 
 constexpr float kMinPitch = 30;  ///< Degrees.
 constexpr float kMaxPitch = 90;  ///< Degrees: straight down.

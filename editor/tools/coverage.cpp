@@ -37,15 +37,14 @@ int GlyphCoverage(const Atlas& atlas, int glyph) {
 
 int Darken(int index) {
     if (index < kFirstCubeColor || index > kLastCubeColor) return kTransparent;
-    const Levels levels = PaletteLevels(static_cast<uint8_t>(index));
-    return PaletteIndex(std::max(levels.r - 1, 0), std::max(levels.g - 1, 0), std::max(levels.b - 1, 0));
+    return DarkerPaletteIndex(static_cast<uint8_t>(index), 1);
 }
 
 std::string FormatTable(int digits, const auto& value_of) {
     std::string text;
     for (int i = 0; i < kTableSide * kTableSide; ++i) {
         char item[16];
-        std::snprintf(item, sizeof item, "0x%0*X,", digits, value_of(i));
+        std::snprintf(item, sizeof(item), "0x%0*X,", digits, value_of(i));
         text += item;
         if (i % kTableSide == kTableSide - 1) text += '\n';
     }

@@ -29,7 +29,7 @@ void OpenDialog(Editor& editor, DialogMode mode) {
     ShowWorkingDir(editor.dialog);
 }
 
-void ChooseDialogItem(Editor& editor, DirItem item) {
+void ChooseDialogItem(Editor& editor, const DirItem& item) {
     FileDialog& dialog = editor.dialog;
     MergeCancel(editor);
     dialog.error.clear();

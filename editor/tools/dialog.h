@@ -24,7 +24,7 @@ const char* DialogTitle(DialogMode mode);
 void OpenDialog(Editor& editor, DialogMode mode);
 /// A click on an entry. A file becomes the path, and for a merge the preview. A folder is entered, which replaces
 /// `dir_arr`: call this after walking it.
-void ChooseDialogItem(Editor& editor, DirItem item);
+void ChooseDialogItem(Editor& editor, const DirItem& item);
 /// Saves or loads the path, or commits the preview, and closes the dialog. After a failure it stays open with `error`.
 void ConfirmDialog(Editor& editor);
 void CloseDialog(Editor& editor);

@@ -25,7 +25,8 @@
 /// The tool that a click in the view uses.
 enum class EditMode { kSculpt, kMaterialId, kMesh, kMaterialElev, kSprite, kItem };
 
-// The widest ranges of the settings that the tools depend on.
+// The widest ranges of the settings that the tools depend on
+
 constexpr float kMinBrushRadius = 1;
 constexpr float kMaxBrushRadius = 100;
 constexpr float kMaxBrushAlpha = 0.5f;

@@ -3,13 +3,11 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "base/units.h"
 #include "editor/tools/editor.h"
 #include "platform/image/image.h"
 
 namespace {
-
-/// Height units to one step of a pixel's value.
-constexpr int kHeightPerGrey = 4;
 
 /// A vykLoadImage callback that builds the terrain at `cookie`. Neighbouring patches share a row of pixels.
 void AddPatchesFromImage(void* cookie, VYK_ImageFormat format, int w, int h, const void* pixels, int, const void*) {

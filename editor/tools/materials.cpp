@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/cell.h"
 #include "base/file.h"
 #include "base/numeric.h"
 #include "editor/tools/editor.h"
@@ -13,7 +14,6 @@
 namespace {
 
 using Ramp = std::array<MatCell, kMaterialShades>;
-using Rgb = std::array<uint8_t, 3>;
 
 constexpr Rgb kPlainBackground = {207, 207, 207};
 /// Material 0: the one entry of each of its ramps.
@@ -118,7 +118,7 @@ std::string ExportMaterials(const Editor& editor) {
 std::string ImportMaterials(Editor& editor) {
     const auto bytes = ReadFile(kMaterialFilePath);
     if (!bytes) return DescribeFileError();
-    std::copy_n(bytes->begin(), std::min(bytes->size(), sizeof editor.mat), reinterpret_cast<uint8_t*>(&editor.mat));
+    std::copy_n(bytes->begin(), std::min(bytes->size(), sizeof(editor.mat)), reinterpret_cast<uint8_t*>(&editor.mat));
     editor.changed_materials.set();
     return {};
 }

@@ -58,10 +58,9 @@ void Displace(Number* xyz, const void* cookie) {
 }
 
 void CommitMesh(Mesh* mesh, const double tm[16], void* cookie) {
-    constexpr int kTranslation = 12;
     Matrix moved;
     std::copy_n(tm, moved.size(), moved.begin());
-    Displace(&moved[kTranslation], cookie);
+    Displace(&moved[kTranslationElement], cookie);
     if (Mesh* own = FindMesh(world, GetMeshName(mesh))) URDO_Create(own, kPlacedInstFlags, moved.data(), kNoStoryId);
 }
 

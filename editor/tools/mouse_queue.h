@@ -18,7 +18,7 @@ struct MouseEvent {
 struct Mouse {
     std::deque<MouseEvent> mouse_queue;
 
-    // Where the events taken so far have led.
+    // Where the events taken so far have led
     Pointer pointer;
     bool mouse_in = false;  ///< Whether the pointer is inside the window.
     float zoom_wheel = 0;   ///< Wheel steps that the view has not used yet.

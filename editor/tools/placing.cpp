@@ -3,17 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/transform.h"
 #include "editor/tools/tool_step.h"
-#include "editor/tools/transform.h"
 #include "editor/tools/urdo.h"
 #include "engine/sprite/sprite.h"
 
 namespace {
 
-constexpr int kHalfTurn = 180;  ///< Degrees.
-constexpr Vec3 kUp = {0, 0, 1};
+constexpr int kHalfTurn = kFullTurnDegrees / 2;
 
-// ---- Where a mesh goes ----
+// Where a mesh goes
 
 /// The random numbers of one placing, each -1..1.
 struct Spread {
@@ -29,7 +28,7 @@ Spread DrawSpread(Random& random) {
 
 Matrix Scaling(const MeshCookie& cookie, const Spread& spread) {
     const auto along = [&](int i) { return std::exp2(cookie.ScaleValue[i] + spread.scale[i] * cookie.ScaleRand[i]); };
-    return ScaleAndMove({along(0), along(1), along(2)});
+    return Scaled({along(0), along(1), along(2)});
 }
 
 Matrix Orientation(const MeshCookie& cookie, const Spread& spread) {
@@ -38,24 +37,22 @@ Matrix Orientation(const MeshCookie& cookie, const Spread& spread) {
         return cookie.RotateXYValue[i] + spread.tilt[i] * kHalfTurn * cookie.RotateXYRand[i];
     };
     const Vec3 tilt = {about(0), about(1), 0};
-    return Compose(TurnAbout(tilt, std::min<double>(Length(tilt), kHalfTurn) * kRadiansPerDegree),
-                   TurnAbout(kUp, turn * kRadiansPerDegree));
+    return Turned(tilt, std::min<double>(Length(tilt), kHalfTurn)) * Turned(kUp, turn);
 }
 
 /// Leans the vertical axis of `orientation` towards `normal` by `share` of the way.
 Matrix Alignment(const Matrix& orientation, Vec3 normal, double share) {
-    constexpr int kThirdColumn = 8;
-    const Vec3 axis = CrossProduct(LoadVec3(&orientation[kThirdColumn]), normal);
-    return TurnAbout(axis, std::asin(std::min(Length(axis), 1.0)) * share);
+    const Vec3 axis = CrossProduct(LoadVec3(&orientation[kZAxisElement]), normal);
+    return TurnedByRadians(axis, std::asin(std::min(Length(axis), 1.0)) * share);
 }
 
 Matrix Placement(const MeshCookie& cookie, const Spread& spread, Vec3 point, Vec3 normal) {
     const Matrix orientation = Orientation(cookie, spread);
-    const Matrix aligned = Compose(Alignment(orientation, normal, cookie.RotateAlign), orientation);
-    return Compose(ScaleAndMove({1, 1, HEIGHT_SCALE}, point), Compose(aligned, Scaling(cookie, spread)));
+    const Matrix aligned = Alignment(orientation, normal, cookie.RotateAlign) * orientation;
+    return Moved(point) * Scaled({1, 1, HEIGHT_SCALE}) * (aligned * Scaling(cookie, spread));
 }
 
-// ---- What the tools share ----
+// What the tools share
 
 /// The placed instance that covers `point`, which then moves up onto it; or null.
 Inst* PickAbove(const PickRay& ray, Vec3& point) {
@@ -82,7 +79,7 @@ void DeleteHovered(const ToolStep& step) {
     step.frame.hover = nullptr;
 }
 
-// ---- Meshes ----
+// Meshes
 
 void PickOrDeleteInst(const ToolStep& step, Aim aim) {
     step.frame.hover = PickAbove(aim.ray, aim.point);
@@ -108,7 +105,7 @@ void PlaceMesh(const ToolStep& step, Aim aim) {
     }
 }
 
-// ---- Sprites and items ----
+// Sprites and items
 
 using Position = std::array<float, 3>;
 
@@ -119,7 +116,7 @@ void PlaceSprite(const ToolStep& step, const Position& pos) {
     Random& random = step.editor.random;
     const int anim = cookie->rand_anim ? random.Next() % sprite->anims : std::clamp(cookie->anim, 0, sprite->anims - 1);
     const int frame = (cookie->rand_frame ? random.Next() : std::max(cookie->frame, 0)) % sprite->anim[anim].length;
-    const float yaw = cookie->rand_yaw ? static_cast<float>(random.Next() % (2 * kHalfTurn)) : cookie->yaw;
+    const float yaw = cookie->rand_yaw ? static_cast<float>(random.Next() % kFullTurnDegrees) : cookie->yaw;
     if (IsFreshPress(step)) {
         URDO_Create(world, sprite, kPlacedInstFlags, pos.data(), yaw, anim, frame, cookie->reps.data(), kNoStoryId);
         FinishPlacing(step);

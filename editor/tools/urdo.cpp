@@ -91,7 +91,10 @@ struct URDO_InstCreate {
     bool present = true;
 
     void Do() {
-        present ? SoftInstDel(inst) : SoftInstAdd(inst);
+        if (present)
+            SoftInstDel(inst);
+        else
+            SoftInstAdd(inst);
         present = !present;
     }
 };

@@ -22,7 +22,9 @@
 constexpr int kUndoAction = 0;  ///< The level of a whole stroke or merge.
 constexpr int kUndoStep = 1;    ///< The level of one stamp.
 
-// Edits. Where CreateInst or AddTerrainPatch gives null, these give null and record nothing.
+// Edits
+//
+// Where CreateInst or AddTerrainPatch gives null, these give null and record nothing.
 
 Inst* URDO_Create(Mesh* mesh, int flags, const double tm[16], int story_id);
 Inst* URDO_Create(World* world, Sprite* sprite, int flags, const float pos[3], float yaw, int anim, int frame,
@@ -33,18 +35,22 @@ void URDO_Delete(Inst* inst);
 Patch* URDO_Create(Terrain* terrain, int x, int y, int z);
 void URDO_Delete(Terrain* terrain, Patch* patch);
 
-// Snapshots, to be taken before the caller changes the patch.
+// Snapshots, to be taken before the caller changes the patch
 
 /// Of the visual cells, or else of the heights and every diagonal that UpdateTerrainHeightMap may choose anew.
 void URDO_Patch(Patch* patch, bool visual);
 void URDO_Diag(Patch* patch);
 
-// Groups. One that stays empty leaves no trace, except that opening it has discarded what was undone.
+// Groups
+//
+// One that stays empty leaves no trace, except that opening it has discarded what was undone.
 
 void URDO_Open();
 void URDO_Close();
 
-// Stepping. No group may be open for an undo, a redo or a purge, and while one is, the two questions answer false.
+// Stepping
+//
+// No group may be open for an undo, a redo or a purge, and while one is, the two questions answer false.
 
 /// From the middle of an action, level 0 goes to that action's edge.
 void URDO_Undo(int level);

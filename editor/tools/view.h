@@ -68,7 +68,7 @@ struct ViewFrame {
     ProbePreview pr;
     Inst* hover = nullptr;  ///< The instance under the pointer, for the tools that look for one.
 
-    // What a click would add.
+    // What a click would add
     std::optional<PatchPlace> patch_ghost;
     std::optional<MeshGhost> mesh_ghost;
     std::optional<SpriteGhost> sprite_ghost;

@@ -13,10 +13,6 @@ constexpr uint8_t kDarkRed = PaletteIndex(3, 0, 0);
 constexpr uint8_t kLightRed = PaletteIndex(5, 1, 1);
 constexpr uint8_t kYellow = PaletteIndex(5, 5, 1);
 
-constexpr uint8_t kGlyphSparse = 0xB0;
-constexpr uint8_t kGlyphChequered = 0xB1;
-constexpr uint8_t kGlyphDense = 0xB2;
-
 /// The sides through which a thin line leaves a cell, as bits of a mask.
 enum Arms {
     kArmLeft = 1,

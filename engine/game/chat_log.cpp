@@ -1,5 +1,4 @@
 // The record of what was said, on standard output.
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>

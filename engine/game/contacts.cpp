@@ -1,6 +1,6 @@
 // The mouse and the touches. A press is offered to the layers of the interface in turn, and the one that takes it
 // decides what its moves and its release will do.
-
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/game/input.h"
@@ -227,6 +227,12 @@ void OnWheel(Game& game, int rows, int x, int y) {
 }
 
 }  // namespace
+
+Contact* FindContact(Game& game, ContactAction action) {
+    for (Contact& contact : game.input.contact)
+        if (contact.action == action) return &contact;
+    return nullptr;
+}
 
 void Game::StartContact(int id, int x, int y, int button) {
     Contact& contact = input.contact[id];

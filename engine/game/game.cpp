@@ -1,5 +1,4 @@
 // A game's life, and its frame.
-
 #include "engine/game/game.h"
 
 #include <algorithm>

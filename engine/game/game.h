@@ -84,8 +84,8 @@ struct InputState {
     KeySet keys;
     std::array<Contact, kContacts> contact;
     uint8_t mouse_buttons = 0;  ///< 1 left, 2 right, 4 middle.
-    bool jump = false;
-    bool shot = false;  ///< The next frame is to be saved as a screenshot.
+    bool jump = false;          ///< Asked for, and not yet taken by a step of the physics.
+    bool shot = false;          ///< The next frame is to be saved as a screenshot.
 };
 
 /// The picture of something eaten or drunk, as it rises out of its place in the inventory.

@@ -6,7 +6,6 @@
 //     ▐┌────────┐░░░░░░░▒▓▌
 //     ▐  50%       ▄▄▄▄▀▀▀
 //      ▀▄▄▄▄▄▄▀▀▀▀▀
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -56,7 +55,7 @@ Reading Measure(int frame_width, double level) {
     const int length = (frame_width - 2 * kButtonsSlide) / 3;
     Reading reading = {.filled = static_cast<int>((length - kCapColumns) * level + 0.5),
                        .percent = static_cast<int>(100 * level + 0.5)};
-    std::snprintf(reading.text, sizeof(reading.text), reading.percent == 100 ? "%d%%" : " %d%%", reading.percent);
+    std::snprintf(reading.text, sizeof reading.text, reading.percent == 100 ? "%d%%" : " %d%%", reading.percent);
 
     // What is left over after an even split goes to the segments nearest the tip.
     const int spare = std::max(length - kShortestGauge, 0);
@@ -72,8 +71,8 @@ Reading Measure(int frame_width, double level) {
 AnsiCell GleamCell(const Reading& reading, const Look& look, int i) {
     if (i >= reading.filled) {
         const bool before_tip = i == reading.Tip() - 1 && i > reading.segment_end[2];
-        if (i == 0 || i == reading.Tip()) return {kBlack, kDarkGrey, kGlyphDense};
-        return {kBlack, kDarkGrey, i == 1 || before_tip ? kGlyphChequered : kGlyphSparse};
+        if (i == 0 || i == reading.Tip()) return {kBlack, kDarkGrey, kGlyphDarkShade};
+        return {kBlack, kDarkGrey, i == 1 || before_tip ? kGlyphMediumShade : kGlyphLightShade};
     }
     const int towards_tip = look.direction > 0 ? kArmRight : kArmLeft;
     const int towards_root = kArmsAcross & ~towards_tip;
@@ -90,8 +89,8 @@ uint8_t Background(const Reading& reading, const Look& look, int i) {
 AnsiCell TextCell(const Reading& reading, const Look& look, int i) {
     const bool empty = i >= reading.filled;
     const uint8_t bk = Background(reading, look, i);
-    if (i == 0) return {kBlack, bk, empty ? kGlyphChequered : uint8_t{' '}};
-    if (i == 1 && empty && reading.percent < 100) return {kBlack, bk, kGlyphSparse};
+    if (i == 0) return {kBlack, bk, empty ? kGlyphMediumShade : uint8_t{' '}};
+    if (i == 1 && empty && reading.percent < 100) return {kBlack, bk, kGlyphLightShade};
     if (i > kTextLength) return {kWhite, bk, ' '};
     return {kWhite, bk, static_cast<uint8_t>(reading.text[look.direction > 0 ? i - 1 : kTextLength - i])};
 }

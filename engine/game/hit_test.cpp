@@ -1,4 +1,5 @@
 // What the last frame showed under a pointer.
+#include <algorithm>
 
 #include "engine/game/input.h"
 #include "engine/sprite/sprite.h"
@@ -15,12 +16,6 @@ bool TalkBoxContains(const TalkBox& box, CellPos anchor, CellPos cell) {
            (cell.x >= border.left && cell.x <= border.right && cell.y >= border.bottom && cell.y <= border.top);
 }
 
-bool IsVisible(AnsiCell cell) {
-    const bool shows_ink = cell.fg != kTransparent && cell.gl != 0 && cell.gl != ' ';
-    const bool shows_background = cell.bk != kTransparent && cell.gl != kGlyphFullBlock;
-    return shows_ink || shows_background;
-}
-
 /// The cell at which the scene shows the player's feet.
 CellPos PlayerCell(const Game& game) { return {game.inventory_slide / 2 + game.render_w / 2, game.render_h / 2}; }
 
@@ -34,7 +29,8 @@ bool PlayerSpriteCovers(const Game& game, CellPos cell) {
     const CellPos feet = PlayerCell(game);
     const int x = cell.x - feet.x + frame->ref[0] / 2;
     const int y = cell.y - feet.y + frame->ref[1] / 2;
-    return x >= 0 && x < frame->width && y >= 0 && y < frame->height && IsVisible(frame->cells[y * frame->width + x]);
+    if (x < 0 || x >= frame->width || y < 0 || y >= frame->height) return false;
+    return ShownQuarters(frame->cells[y * frame->width + x]) != 0;
 }
 
 }  // namespace

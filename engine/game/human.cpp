@@ -24,8 +24,6 @@ constexpr uint64_t kAttackFrameUs = 20'000;
 /// Standing up plays its animation forwards and falling plays it backwards, both at this pace.
 constexpr uint64_t kFallFrameUs = 30'000;
 
-constexpr int kNoReps[4] = {};
-
 /// The frames of one animation; 0 when the character's sprite lacks it.
 int AnimLength(const Human& human, int anim) {
     return human.sprite && anim >= 0 && anim < human.sprite->anims ? human.sprite->anim[anim].length : 0;

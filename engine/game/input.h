@@ -1,13 +1,17 @@
 // What the files that deal with keys and contacts offer to each other and to the frame.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "engine/game/game.h"
 
 struct PhysicsIO;
+
+// contacts.cpp
+
+/// The first contact that does `action`, or null.
+Contact* FindContact(Game& game, ContactAction action);
 
 // keys.cpp
 
@@ -51,11 +55,3 @@ void FinishConsuming(Game& game, int index);
 
 /// What the held keys and the contacts ask of the physics. A mouse that turns the view does so at once.
 PhysicsIO Steer(Game& game);
-
-/// The first contact that does `action`, or null.
-inline Contact* FindContact(Game& game, ContactAction action) {
-    auto& contacts = game.input.contact;
-    const auto found =
-        std::find_if(contacts.begin(), contacts.end(), [=](const Contact& c) { return c.action == action; });
-    return found == contacts.end() ? nullptr : &*found;
-}

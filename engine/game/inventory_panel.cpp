@@ -1,5 +1,4 @@
 // The panel that slides in from the left and shows the inventory.
-
 #include <algorithm>
 #include <array>
 #include <string_view>

@@ -1,5 +1,5 @@
 // What the player does with items: picking them up, using them and putting them down.
-
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>

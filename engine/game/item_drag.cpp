@@ -1,5 +1,5 @@
 // An item on its way under a pointer: where it would land, and how that is shown.
-
+#include <algorithm>
 #include <string_view>
 
 #include "engine/game/canvas.h"

@@ -1,5 +1,4 @@
 // The sorts of item that there are.
-
 #include <array>
 #include <map>
 #include <span>

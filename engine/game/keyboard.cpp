@@ -8,6 +8,7 @@
 
 namespace {
 
+/// The parts of `KeyCap::flags`.
 constexpr int kGrowthMask = 7;
 constexpr int kSpecialKey = 8;
 
@@ -63,11 +64,11 @@ struct Bevel {
 
 /// For an ordinary key and for a special one.
 constexpr Bevel bevel_norm[2] = {
-    {{kWhite, kLightGrey, kGlyphSparse}, {kBlack, kLightGrey, ' '}, {kDarkGrey, kLightGrey, kGlyphSparse}},
-    {{kLightGrey, kDarkGrey, kGlyphSparse}, {kBlack, kDarkGrey, ' '}, {kBlack, kDarkGrey, kGlyphSparse}},
+    {{kWhite, kLightGrey, kGlyphLightShade}, {kBlack, kLightGrey, ' '}, {kDarkGrey, kLightGrey, kGlyphLightShade}},
+    {{kLightGrey, kDarkGrey, kGlyphLightShade}, {kBlack, kDarkGrey, ' '}, {kBlack, kDarkGrey, kGlyphLightShade}},
 };
 constexpr Bevel bevel_down = {
-    {kLightRed, kDarkRed, kGlyphSparse}, {kWhite, kDarkRed, ' '}, {kBlack, kDarkRed, kGlyphSparse}};
+    {kLightRed, kDarkRed, kGlyphLightShade}, {kWhite, kDarkRed, ' '}, {kBlack, kDarkRed, kGlyphLightShade}};
 
 AnsiCell LineCell(int arms) { return {kDarkGrey, kBlack, LineGlyph(arms)}; }
 

@@ -52,4 +52,5 @@ struct Keyb {
     Hit HitTest(int x, int y, int size) const;
 };
 
+/// The one layout, after that of a US keyboard.
 extern const Keyb keyb;

@@ -1,6 +1,5 @@
 // What the keys of the host's keyboard do when they go down. Walking and turning, which last while a key is held, are
 // in steering.cpp.
-
 #include "base/keys.h"
 
 #include "engine/game/input.h"
@@ -87,7 +86,8 @@ void ReleaseEmulatedKey(Game& game) {
 
 void OnKeyPress(Game& game, int code) {
     game.blink = 0;
-    if (game.human.talk_box) return code == VYK_TAB ? CloseTalkBox(game) : KeyInTalkBox(game, code);
+    if (game.human.talk_box && code == VYK_TAB) return CloseTalkBox(game);
+    if (game.human.talk_box) return KeyInTalkBox(game, code);
 
     if (code == game.emu_key) {
         game.emu_stamp = game.stamp;

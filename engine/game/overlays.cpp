@@ -32,7 +32,7 @@ constexpr int kLargestKeybSize = 16;
 
 void PaintStatusLine(CellGrid grid) {
     char text[24] = "OFF LINE";
-    if (server) std::snprintf(text, sizeof(text), "ON LINE %4d", server->lag);
+    if (server) std::snprintf(text, sizeof text, "ON LINE %4d", server->lag);
     const uint8_t fg = server ? kBlack : kYellow;
     const uint8_t bk = server ? kGreen : kDarkRed;
     const int length = static_cast<int>(std::string_view(text).size());

@@ -11,7 +11,7 @@ struct Game;
 /// Paints all of it for the frame at `now`, in which the interface moves by `steps`.
 void PaintOverlays(Game& game, CellGrid grid, uint64_t now, int steps);
 
-// The layers that have files of their own.
+// The layers that have files of their own
 
 void PaintInventoryPanel(Game& game, CellGrid grid, uint64_t now, int steps);
 /// Also picks the item whose digit was typed.

@@ -1,5 +1,4 @@
 // The row of items within the player's reach, below the player.
-
 #include <algorithm>
 
 #include "engine/game/canvas.h"

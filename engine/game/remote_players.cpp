@@ -1,11 +1,11 @@
 // The other players. They are not simulated: each shows what its last message said. The server relays what it is given,
 // so nothing in a message is trusted.
-
 #include <cmath>
 
 #include "base/list.h"
 #include "base/messages.h"
 #include "base/numeric.h"
+#include "base/units.h"
 #include "engine/game/server.h"
 #include "engine/world/world.h"
 
@@ -13,8 +13,6 @@ namespace {
 
 /// What is said from this height or below is neither shown nor logged.
 constexpr float kUnheardHeight = -100;
-
-constexpr uint32_t kMicrosecondsPerMs = 1000;
 
 Human* FindJoined(Server& connection, int id) {
     if (id >= connection.max_clients) return nullptr;
@@ -51,7 +49,8 @@ void OnJoin(Server& connection, const PlayerJoin& join) {
     if (join.id >= connection.max_clients) return;
     OnExit(connection, join.id);
 
-    Human& human = connection.others[join.id] = {};
+    Human& human = connection.others[join.id];
+    human = {};
     join.name.copy(human.name, kNameSize - 1);
     LinkFirst(connection.head, connection.tail, &human);
     TakePose(human, IsFinite(join.pose) ? join.pose : kUnplacedPose);
@@ -72,7 +71,7 @@ void OnTalk(Server& connection, const PlayerTalk& talk) {
 
 void OnLagAnswer(Server& connection, uint32_t echoed_stamp) {
     const uint32_t round_trip_us = (connection.stamp - echoed_stamp) & kLagStampMask;
-    connection.lag = static_cast<int>((round_trip_us + kMicrosecondsPerMs / 2) / kMicrosecondsPerMs);
+    connection.lag = static_cast<int>((round_trip_us + kUsPerMs / 2) / kUsPerMs);
     connection.lag_wait = false;
 }
 

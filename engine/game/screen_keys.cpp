@@ -1,4 +1,5 @@
 // Typing on the on-screen keyboard. It shows only while the talk box is open.
+#include <algorithm>
 
 #include "base/keys.h"
 #include "engine/game/input.h"

@@ -31,7 +31,7 @@ struct Server {
     /// that servers send, else 0.
     int Proc(const uint8_t* data, int len);
 
-    // The rest is defined by each program.
+    // What each program defines
 
     /// Sends one message. False means that the connection is gone, and `server` is null from then on.
     bool Send(const uint8_t* data, int len);

@@ -17,11 +17,13 @@ namespace {
 using SpriteSet = std::array<Sprite*, 4>;
 
 SpriteSet player, player_fall, player_attack;
-SpriteSet wolfie, wolfie_fall, wolfie_attack;
+SpriteSet wolfie, wolfie_attack;
+/// A rider cannot fall, so this set has no files.
+constexpr SpriteSet wolfie_fall = {};
 
 constexpr int SetIndex(int shield, int weapon) { return shield * 2 + weapon; }
 
-/// A file's name ends in a digit each for armor, helmet, shield and weapon.
+/// A file's name ends in a digit each for armour, helmet, shield and weapon.
 void LoadCharacter(SpriteSet& set, const std::string& family, int shield, int weapon) {
     set[SetIndex(shield, weapon)] = LoadGameSprite(family + "-00" + std::to_string(shield) + std::to_string(weapon));
 }

@@ -31,7 +31,7 @@ struct SpriteReq {
     int weapon = 0;
 };
 
-/// The sprite for a request, or null. There is none with armor or a helmet, with a weapon other than a sword, for an
+/// The sprite for a request, or null. There is none with armour or a helmet, with a weapon other than a sword, for an
 /// attack without a weapon, or for a rider who is down.
 Sprite* GetSprite(const SpriteReq* req);
 
@@ -40,6 +40,7 @@ inline constexpr char kPlayerSpritePath[] = "./sprites/player-0000.xp";
 
 /// The corner buttons: frame 0 is the left one, frame 1 the right one.
 extern Sprite* character_button;
+/// A player without clothes. It is loaded with the others, but no request leads to it.
 extern Sprite* player_nude;
 
 /// The prototypes of the two potions that have an effect.

@@ -1,5 +1,5 @@
 // Walking and turning: from what is being held to force and torque.
-
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>

@@ -7,6 +7,7 @@
 
 namespace {
 
+/// How Reflow packs a column and an index into its result.
 constexpr int kIndexShift = 8;
 constexpr int kColumnMask = (1 << kIndexShift) - 1;
 
@@ -82,6 +83,14 @@ bool EraseChar(TalkBox& box, int index) {
     return true;
 }
 
+bool Edit(TalkBox& box, int ch) {
+    switch (ch) {
+        case kCharBackspace: return EraseChar(box, box.cursor - 1);
+        case kCharDelete: return EraseChar(box, box.cursor);
+        default: return InsertChar(box, static_cast<char>(ch));
+    }
+}
+
 /// Where a box is painted.
 struct Bubble : TalkBox::Border {
     CellGrid grid;
@@ -154,11 +163,8 @@ int TalkBox::Reflow(int size_out[2], int cursor_out[2], RowCB callback, void* co
 
 bool TalkBox::Input(int ch) {
     TalkBox edited = *this;
-    const bool changed = ch == kCharBackspace ? EraseChar(edited, cursor - 1)
-                         : ch == kCharDelete  ? EraseChar(edited, cursor)
-                                              : InsertChar(edited, static_cast<char>(ch));
     // A deletion can need another row too, when it joins two words.
-    if (!changed || !Refresh(edited)) return false;
+    if (!Edit(edited, ch) || !Refresh(edited)) return false;
     *this = edited;
     return true;
 }

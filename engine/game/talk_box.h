@@ -62,6 +62,7 @@ struct TalkBox {
     /// Draws the box as a bubble whose tail points down at cell (x, y), clipped to the w x h cells of `out`. `name`,
     /// unless null, goes into the top border.
     void Paint(AnsiCell* out, int w, int h, int x, int y, bool show_cursor, const char* name) const;
+    /// Where Paint draws the border of a box whose tail points at (x, y).
     Border BorderAt(int x, int y) const;
 };
 

@@ -1,5 +1,4 @@
 // The file of the talk memory: for each slot all 256 bytes of its text, then its length as an int32.
-
 #include <algorithm>
 #include <tuple>
 #include <vector>

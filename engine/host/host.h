@@ -21,7 +21,7 @@ const char* GetConfPath();
 /// Called after that file was written.
 void SyncConf();
 
-// The rest is needed only by programs that open GL game windows.
+// Needed only by programs that open GL game windows
 
 /// Where a new window starts its game: position, heading in degrees, and water level in height units.
 extern float pos_x, pos_y, pos_z;

@@ -1,5 +1,4 @@
 // The items of an inventory: where they fit, how they come and go, and which of them has the focus.
-
 #include "engine/inventory/inventory.h"
 
 #include <algorithm>
@@ -39,8 +38,9 @@ Span SpanOf(const Inventory::MyItem& mine, int axis) {
 /// How far the focus would jump from one item to another when it moves along `axis`, forwards or backwards. Lying off
 /// to the side counts more than lying ahead. Nothing when `to` does not lie in that direction.
 std::optional<int> JumpCost(const Inventory::MyItem& from, const Inventory::MyItem& to, int axis, bool forwards) {
-    const int gap = forwards ? SpanOf(to, axis).low - SpanOf(from, axis).high  //
-                             : SpanOf(from, axis).low - SpanOf(to, axis).high;
+    const Span start = SpanOf(from, axis);
+    const Span goal = SpanOf(to, axis);
+    const int gap = forwards ? goal.low - start.high : start.low - goal.high;
     if (gap < 0) return std::nullopt;
 
     const Span from_side = SpanOf(from, 1 - axis);

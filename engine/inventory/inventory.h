@@ -61,7 +61,7 @@ struct Inventory {
     int scroll_to = 0;         ///< Where `scroll` is heading while it does not track the focus.
     int focus = 0;             ///< An index into `my_item` while there are items.
 
-    // The panel, in cells of the frame, as UpdateLayout last placed it.
+    /// From here to `grid_top`: the panel, in cells of the frame, as UpdateLayout last placed it.
     int width = kPanelWidth;
     int height = 0;
     int max_height = kFullPanelHeight;

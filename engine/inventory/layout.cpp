@@ -1,5 +1,4 @@
 // The inventory on the screen: the size of its items, the place of its panel, and scrolling.
-
 #include <algorithm>
 
 #include "engine/inventory/inventory.h"

@@ -19,7 +19,7 @@ constexpr Vec3 kFeetToCentre = {0, 0, world_height / 2};
 constexpr int kMaxSolidAlpha = 128;
 /// Mesh faces within reach of one step. Only a map made to exhaust memory has more, and the rest then do not block.
 constexpr size_t kMaxMeshFaces = 1 << 16;
-/// The same for the faces and lines that a step looks through to find those, so that it never takes seconds.
+/// Faces and lines that a step looks through to find those. It skips further meshes, so that it never takes seconds.
 constexpr size_t kMaxShapesSearched = 1 << 21;
 
 /// In body radii: how much further than the body can get obstacles are looked for, as their boxes are rounded.
@@ -73,8 +73,8 @@ void PatchCollect(Patch* patch, int x, int y, int /*edges*/, void* cookie) {
 
 void FaceCollect(const float coords[9], const uint8_t colors[12], uint32_t visual, void* cookie) {
     Collector& collector = *static_cast<Collector*>(cookie);
-    if (visual & kVisualLine || std::max({colors[3], colors[7], colors[11]}) > kMaxSolidAlpha) return;
-    if (collector.soup.size() >= kMaxMeshFaces) return;
+    const int max_alpha = std::max({colors[3], colors[7], colors[11]});
+    if (visual & kVisualLine || max_alpha > kMaxSolidAlpha || collector.soup.size() >= kMaxMeshFaces) return;
 
     const auto place = [&](const float* xyz) { return TransformPoint(collector.collect_tm, LoadVec3(xyz)); };
     CollectTriangle(collector, {place(coords), place(coords + 3), place(coords + 6)}, /*is_ground=*/false);

@@ -15,7 +15,7 @@ struct Physics {
     Obstacles obstacles;
     uint64_t stamp;  ///< Of the last step, in microseconds.
     Vec3 pos;
-    Vec3 vel;  ///< Per tick: xy_speed world units along x and y, raw height units along z.
+    Vec3 vel;  ///< Per tick: xy_speed world units along x and y, height units along z.
     double dir;
     double yaw;
     double yaw_vel = 0;
@@ -32,7 +32,7 @@ constexpr uint64_t kMaxPauseUs = 500'000;
 /// The length of a step in ticks of 1/60 s, which is what every rate below counts in.
 constexpr double kStepTicks = 0.9;
 
-/// Raw height units above the ground at which a new body appears.
+/// Height units above the ground at which a new body appears.
 constexpr double kDropHeight = 200;
 
 /// World units per tick in one unit of horizontal velocity.

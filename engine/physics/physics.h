@@ -5,7 +5,10 @@
 // Once a frame, fill in a PhysicsIO, call Animate with the time, and read the block back. The body moves in fixed steps
 // of 15 ms, so the same input gives the same path at any frame rate.
 //
-// A position is that of the feet: x and y in world units, z in raw height units. Angles are in degrees.
+// A step's work is bounded whatever the map: it looks through about two million faces of the meshes within reach, and
+// keeps at most 65,536 to collide with. Mesh faces beyond that do not block in that step; the terrain always does.
+//
+// A position is that of the feet: x and y in world units, z in height units. Angles are in degrees.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +21,16 @@ struct World;
 constexpr float kTorqueSetsYaw = 1e6f;
 
 struct PhysicsIO {
-    // Read by Animate.
+    // Read by Animate
+
     float x_force = 0;  ///< To the right of the view. With `y_force` a vector whose length 1 is full speed.
     float y_force = 0;  ///< Into the view.
     float torque = 0;   ///< Turns the view; 1 is the usual rate.
     float water = 0;    ///< The water level.
     bool jump = false;  ///< Waits for a step on the ground, which clears it.
 
-    // Written by Animate.
+    // Written by Animate
+
     float pos[3] = {};
     float yaw = 0;          ///< Of the view.
     float dir = 0;          ///< Where the body faces.
@@ -39,7 +44,7 @@ Physics* CreatePhysics(const Terrain* terrain, const World* world, const float p
 void DeletePhysics(Physics* physics);
 
 /// Overwrites the position and the velocity, each unless it is null. A velocity counts per tick of 1/60 s, in 0.13
-/// world units along x and y and in raw height units along z.
+/// world units along x and y and in height units along z.
 void SetPhysicsPos(Physics* physics, const float pos[3], const float vel[3]);
 /// `yaw_vel` is the turning speed, which then dies away.
 void SetPhysicsYaw(Physics* physics, float yaw, float yaw_vel);

@@ -1,6 +1,5 @@
 // Samples into cells. This is where the look of the game is decided: plain terrain shows the glyphs of its material,
 // and anything else is drawn as half blocks or as a dither of two colours.
-
 #include <algorithm>
 #include <array>
 
@@ -109,9 +108,8 @@ void MarkEdge(AnsiCell& cell, const SampleBlock& block, const SampleBlock& below
     const float drop_before = (below.height[2] + below.height[3]) - lower;
     if (std::max(drop_within, drop_before) <= kEdgeDrop) return;
 
-    const auto [r, g, b] = PaletteLevels(cell.bk);
     cell.gl = drop_within > drop_before ? kGlyphLedge : '_';
-    cell.fg = PaletteIndex(std::max(r - 1, 0), std::max(g - 1, 0), std::max(b - 1, 0));
+    cell.fg = DarkerPaletteIndex(cell.bk, 1);
 }
 
 AnsiCell TerrainCell(const MyMaterial* materials, const SampleBlock& block, const SampleBlock& below, int ramp) {
@@ -191,7 +189,7 @@ bool Shimmers(const SampleBlock& block, float water) {
 
 }  // namespace
 
-// Flattened, since the helpers are called from two places and would else stay calls in the inner loop.
+// Flattened, since the helpers are called from two places and would otherwise stay calls in the inner loop.
 [[gnu::flatten]] void ConvertSamples(const Renderer& renderer, const InverseView& inverse, const MyMaterial* materials,
                                      CellGrid grid) {
     const float water = renderer.camera.water;

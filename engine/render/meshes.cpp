@@ -1,5 +1,4 @@
 // Mesh instances into samples.
-
 #include <array>
 #include <span>
 #include <vector>

@@ -1,5 +1,5 @@
 // Knows where a reflection can still show once the scene itself is drawn. Land hides most of the mirror image, and
-// whatever falls only on land need not be rasterized.
+// whatever falls only on land need not be drawn.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,4 @@
 // Terrain patches into samples.
-
 #include <array>
 #include <cmath>
 
@@ -13,7 +12,7 @@ namespace {
 using PatchVertices = std::array<Vertex, kHeightMapSize>;
 
 /// The grid is drawn this many height units above the ground, so that it also shows on elevated cells.
-constexpr float kGridLift = HEIGHT_SCALE / 2;
+constexpr float kGridLift = HEIGHT_SCALE / 2.0f;
 
 /// A corner of a height cell.
 struct Corner {

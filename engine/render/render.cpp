@@ -33,7 +33,7 @@ void BeginFrame(Renderer& renderer, uint64_t stamp, Camera camera, const float l
     renderer.chars = {};
 }
 
-/// Rasterizes the terrain and the meshes in view, and notes the sprites.
+/// Draws the terrain and the meshes in view, and notes the sprites.
 void DrawScene(Renderer& renderer, const Terrain* terrain, const World* world) {
     constexpr QueryWorldCB kCallbacks{.mesh_cb = Renderer::RenderMesh, .sprite_cb = Renderer::RenderSprite};
     renderer.view = MakeView(renderer.camera, global_refl_mode);

@@ -13,6 +13,9 @@
 //
 // The same inputs give the same cells on every machine. A frame allocates only when the grid changes its size or more
 // is in view than ever before. No value, however wild, makes a frame read or write out of bounds. One thread at a time.
+//
+// A frame's work on meshes is bounded whatever the map: once it has spent about 33 million vertices, faces and scanned
+// cells on them, hundreds of times what a crowded scene needs, the remaining meshes are left out of that frame.
 #pragma once
 
 #include <cstdint>

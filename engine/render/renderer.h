@@ -71,12 +71,14 @@ struct Renderer {
 
     Target CurrentTarget() { return {samples, {.level = camera.water, .mirrored = global_refl_mode}, open_water}; }
 
-    // The callbacks of the walks over the terrain and the world. Their cookie is the renderer.
+    // The callbacks of the walks over the terrain and the world, whose cookie is the renderer
 
     static void RenderPatch(Patch* patch, int x, int y, int edges, void* cookie);
     static void RenderMesh(Mesh* mesh, const double tm[16], void* cookie);
     static void RenderSprite(Inst* inst, Sprite* sprite, const float pos[3], float yaw, int anim, int frame,
                              const int reps[4], void* cookie);
+
+    // What is drawn for them
 
     /// Draws the triangles and then the lines of a mesh instance, given where each of its vertices lands.
     void RenderFaces(const MeshGeometry& geometry, std::span<const Vertex> projected, const double inst_tm[16]);

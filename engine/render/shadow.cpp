@@ -1,5 +1,4 @@
 // The shadow under the centre of the view, where the player stands.
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +17,7 @@ Sample Darken(Sample sample, const MyMaterial* materials) {
     if (sample.IsColor())
         return Sample::Make(sample.Visual(), sample.Diffuse() * kShadowLight / kFullLight, sample.Flags());
 
-    const int shade = std::min((sample.Visual() & kVisualShadeMask) >> 8, kMaterialShades - 1);
+    const int shade = std::min((sample.Visual() & kVisualShadeMask) >> kVisualShadeShift, kMaterialShades - 1);
     const auto [r, g, b] = materials[sample.Visual() & kVisualMaterialMask].shade[kRampUpper][shade].bg;
     const int32_t kind = sample.Flags() & Sample::kKindMask;
     return Sample::Make(Rgb555(To5Bits(r), To5Bits(g), To5Bits(b)), kShadowLight, kind | Sample::kColor);

@@ -24,7 +24,7 @@ constexpr int kPlainBand = 2;
 constexpr int kLightBand = 3;
 
 /// A uniform number below `count`. The standard fixes the generator but not its distributions, so this one is our own.
-uint32_t Draw(std::minstd_rand0& random, uint32_t count) {
+uint32_t RandomBelow(std::minstd_rand0& random, uint32_t count) {
     const uint32_t scaling = (random.max() - random.min()) / count;
     for (;;) {
         const uint32_t drawn = random() - random.min();
@@ -62,9 +62,9 @@ std::array<uint8_t, 512> Shimmer::MakePermutation() {
 
     // Past the first, each draw places two entries.
     std::minstd_rand0 random(1);
-    std::swap(perm[1], perm[Draw(random, 2)]);
+    std::swap(perm[1], perm[RandomBelow(random, 2)]);
     for (uint32_t i = 2; i < kSize; i += 2) {
-        const uint32_t both = Draw(random, (i + 1) * (i + 2));
+        const uint32_t both = RandomBelow(random, (i + 1) * (i + 2));
         std::swap(perm[i], perm[both / (i + 2)]);
         std::swap(perm[i + 1], perm[both % (i + 2)]);
     }
@@ -100,6 +100,6 @@ uint8_t ApplyGlint(uint8_t ink, Glint glint) {
     const auto [r, g, b] = PaletteLevels(ink);
     if (glint == Glint::kLighter && r < kTopLevel && g < kTopLevel)
         return PaletteIndex(r + 1, g + 1, std::min(b + 1, kTopLevel));
-    if (glint == Glint::kDarker && r > 0 && g > 0) return PaletteIndex(r - 1, g - 1, std::max(b - 1, 0));
+    if (glint == Glint::kDarker && r > 0 && g > 0) return DarkerPaletteIndex(ink, 1);
     return ink;
 }

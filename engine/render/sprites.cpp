@@ -1,6 +1,5 @@
 // Sprites in the frame. They are noted while the scene is walked, and drawn over the finished cells, where each of
 // their cells competes by depth with the four samples under it.
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -20,8 +19,7 @@ constexpr float kCharacterReachSquared = 100;
 /// The player is brought this many height units forward: less than other sprites, so what lies at its feet shows.
 constexpr int kPlayerDepthBias = HEIGHT_SCALE / 4;
 
-/// The glyphs that ink one, two and three quarters of a cell, evenly spread.
-constexpr uint8_t kShadeGlyphs[] = {0xB0, 0xB1, 0xB2};
+constexpr uint8_t kShadeGlyphs[] = {kGlyphLightShade, kGlyphMediumShade, kGlyphDarkShade};
 
 float DistanceSquared(const Camera& camera, const float pos[3]) {
     const float dx = pos[0] - camera.pos[0];
@@ -47,19 +45,6 @@ uint8_t GlyphOfQuarters(int quarters) {
     }
 }
 
-bool IsBlank(uint8_t glyph) { return glyph == 0 || glyph == ' '; }
-
-/// The `Quarters` in which a sprite's cell shows anything.
-int ShownQuarters(AnsiCell cell) {
-    const int half = HalfBlockQuarters(cell.gl);
-    if (cell.bk == kTransparent) {
-        if (cell.fg == kTransparent || IsBlank(cell.gl)) return 0;
-        return half ? half : kWholeCell;
-    }
-    if (cell.fg == kTransparent) return cell.gl == kGlyphFullBlock ? 0 : kWholeCell & ~half;
-    return kWholeCell;
-}
-
 /// Moves those of `quarters` that are not in front of `depth` to it, and returns them.
 int WinQuarters(SampleBlock& block, int quarters, float depth) {
     const Int4 tested = (Int4{kLowerLeft, kLowerRight, kUpperLeft, kUpperRight} & quarters) != 0;
@@ -76,7 +61,7 @@ AnsiCell Overlay(AnsiCell target, AnsiCell source, int won) {
     }
     if (source.fg != kTransparent && source.bk != kTransparent) return source;
     if (source.gl == kGlyphFullBlock) return {source.fg, target.bk, kGlyphFullBlock, target.spare};
-    if (IsBlank(source.gl)) return {source.bk, target.bk, kGlyphFullBlock, target.spare};
+    if (IsBlankGlyph(source.gl)) return {source.bk, target.bk, kGlyphFullBlock, target.spare};
 
     const uint8_t behind = AverageGlyph(&target, kWholeCell);
     if (source.bk == kTransparent) return {source.fg, behind, source.gl, target.spare};

@@ -22,7 +22,7 @@ double Scale(float zoom) { return zoom * kSamplesPerViewUnit; }
 /// The view without offsets.
 View MakeAxes(const Camera& camera, bool mirrored) {
     const double scale = Scale(camera.zoom);
-    const double angle = camera.yaw * std::numbers::pi / 180;
+    const double angle = camera.yaw * std::numbers::pi / 180;  // kRadiansPerDegree would round differently.
     const double xx = scale * std::cos(angle);
     const double xy = scale * std::sin(angle);
     const double yz = scale * (kCosTilt * kViewUnitsPerWorldUnit / HEIGHT_SCALE);

@@ -120,7 +120,4 @@ uint8_t AverageGlyph(const AnsiCell* k, int mask) {
     return shown != kTransparent ? shown : other;
 }
 
-uint8_t DarkenGlyph(const AnsiCell* k) {
-    const Levels shown = PaletteLevels(AverageGlyph(k, kWholeCell));
-    return PaletteIndex(std::max(shown.r - 2, 0), std::max(shown.g - 2, 0), std::max(shown.b - 2, 0));
-}
+uint8_t DarkenGlyph(const AnsiCell* k) { return DarkerPaletteIndex(AverageGlyph(k, kWholeCell), 2); }

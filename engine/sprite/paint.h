@@ -18,7 +18,8 @@ void BlitSprite(AnsiCell* buf, int bw, int bh, const Sprite::Frame* f, int x, in
                 bool src_clip = false, const AnsiCell* fill = nullptr);
 
 /// Draws a double line along the border cells of a rectangle. A colour of kTransparent keeps that of the cell. With
-/// `combine`, the line joins the double lines that are already there in tees and crosses.
+/// `combine`, the line joins the double lines that are already there in tees and crosses. The flag before it
+/// has no effect.
 void PaintFrame(AnsiCell* buf, int bw, int bh, int x, int y, int w, int h, const int clip[4], uint8_t fg, uint8_t bk,
                 bool /*unused*/, bool combine);
 
@@ -28,7 +29,8 @@ uint8_t AverageGlyph(const AnsiCell* k, int mask);
 /// The colour that covers most of the cell, two levels darker.
 uint8_t DarkenGlyph(const AnsiCell* k);
 
-/// The same painters for callers that hold a CellGrid.
+// The same painters for callers that hold a CellGrid
+
 inline void FillRect(CellGrid grid, int x, int y, int w, int h, AnsiCell fill) {
     FillRect(grid.cells, grid.width, grid.height, x, y, w, h, fill);
 }

@@ -32,7 +32,7 @@ struct Sprite {
     };
 
     int refs = 1;
-    float box[6] = {};  ///< Around the reference point: x min, x max, y min, y max in world units, then z in heights.
+    float box[6] = {};  ///< xmin, xmax, ymin, ymax, zmin, zmax around the reference point, in the units of the scene.
     int projs = 1;      ///< 2 when there are reflection frames, else 1.
     int anims = 0;      ///< Entries of `anim`, 1..16.
     int frames = 0;     ///< Entries of `atlas`.

@@ -17,10 +17,9 @@ constexpr int kMaxAnims = 16;
 /// A small file can inflate a thousandfold. This is far beyond any drawing: two million cells in three layers.
 constexpr size_t kMaxContentBytes = 64 << 20;
 
-/// The intensity that stands for the brightest level, in normal frames and in the darker reflections.
+/// The intensity that stands for the brightest level, by projection: reflections are darker.
 constexpr int kFullScale[2] = {255, 400};
 
-using Rgb = std::array<uint8_t, 3>;
 /// The background of a cell that was left empty.
 constexpr Rgb kUnpainted = {255, 0, 255};
 
@@ -147,7 +146,7 @@ LayerCell PictureAt(const Drawing& drawing, int x, int y) {
 
 Rgb Substitute(Rgb color, const uint8_t* recolor) {
     for (int i = 0; recolor && i < recolor[0]; ++i) {
-        const uint8_t* entry = recolor + 1 + 6 * i;
+        const uint8_t* entry = recolor + 1 + 2 * sizeof(Rgb) * i;
         if (color == Rgb{entry[0], entry[1], entry[2]}) color = {entry[3], entry[4], entry[5]};
     }
     return color;
@@ -181,11 +180,12 @@ std::vector<Sprite::Anim> IndexAnims(const Layout& layout) {
     int start = 0;
     for (const int length : layout.lengths) {
         Sprite::Anim& anim = anims.emplace_back(Sprite::Anim{length});
-        for (int projection = 0; projection < 2; ++projection)
-            for (int angle = 0; angle < layout.angles; ++angle)
-                for (int frame = 0; frame < length; ++frame)
-                    anim.frame_idx.push_back(angle * layout.columns + projection * (layout.columns / 2) + start +
-                                             frame);
+        for (int projection = 0; projection < 2; ++projection) {
+            for (int angle = 0; angle < layout.angles; ++angle) {
+                const int first = angle * layout.columns + projection * (layout.columns / 2) + start;
+                for (int frame = 0; frame < length; ++frame) anim.frame_idx.push_back(first + frame);
+            }
+        }
         start += length;
     }
     return anims;

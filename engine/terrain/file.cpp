@@ -1,4 +1,5 @@
 // The terrain's section of a map file: a header, then a record for each patch in the order of the tree.
+#include "base/file.h"
 #include "base/bytes.h"
 #include "engine/terrain/tree.h"
 
@@ -40,16 +41,15 @@ void PlaceRecord(Terrain& terrain, const PatchRecord& record) {
 
 bool SaveTerrain(const Terrain* terrain, FILE* file) {
     if (!terrain || !file) return false;
-    const FileHeader header = {kMagic, sizeof(FileHeader), static_cast<uint32_t>(terrain->patches), 0};
-    bool written = std::fwrite(&header, sizeof header, 1, file) == 1;
+    ByteWriter out;
+    WriteLE(out, FileHeader{kMagic, sizeof(FileHeader), static_cast<uint32_t>(terrain->patches), 0});
     if (terrain->root) {
         ForEachPatch(RootSquare(*terrain), [&](const Square& square) {
             const Patch& patch = *AsPatch(square);
-            const PatchRecord record = {square.x, square.y, patch.visual_map, patch.height_map, patch.diag};
-            written = written && std::fwrite(&record, sizeof record, 1, file) == 1;
+            WriteLE(out, PatchRecord{square.x, square.y, patch.visual_map, patch.height_map, patch.diag});
         });
     }
-    return written && std::fflush(file) == 0;
+    return WriteToFile(file, out) && std::fflush(file) == 0;
 }
 
 Terrain* LoadTerrain(ByteReader& in) {

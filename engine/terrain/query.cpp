@@ -1,5 +1,6 @@
 // Searches that walk the tree and skip whatever subtree their shape misses.
 #include <bit>
+#include <optional>
 
 #include "base/clip.h"
 #include "base/ray.h"

@@ -1,7 +1,7 @@
 // The terrain: a sparse height field of square patches on an integer grid, kept in a quad tree that grows and shrinks
 // with them.
 //
-// Units. x and y are world units and z is raw height units, HEIGHT_SCALE to a world unit. Patch (x, y) covers world
+// Units. x and y are world units and z is height units, HEIGHT_SCALE to a world unit. Patch (x, y) covers world
 // [8x, 8x + 8] x [8y, 8y + 8] and holds, all row by row from its low corner:
 //   - 5 x 5 height samples, 2 world units apart. Neighbours each keep their own copy of the samples that they share,
 //     so whoever changes one changes it in every patch that holds it.
@@ -42,12 +42,13 @@ constexpr int kMaxPatchCoordinate = (1 << 27) - 1;
 constexpr uint16_t kVisualMaterialMask = 0x00FF;
 constexpr uint16_t kVisualShadeMask = 0x7F00;
 constexpr uint16_t kVisualElevatedBit = 0x8000;
+constexpr int kVisualShadeShift = 8;
 
 /// The eight neighbours of a patch are bits 0 to 7, counter-clockwise from the one at (-1, -1). These are the four that
 /// share a side with it: bit 1 towards -y, bit 3 towards +x, bit 5 towards +y and bit 7 towards -x.
 constexpr int kAllSides = 0xAA;
 
-// ---- The terrain and its patches ----
+// The terrain and its patches
 
 /// Empty when `z` is negative; otherwise with one flat patch of that height at (0, 0).
 Terrain* CreateTerrain(int z = -1);
@@ -80,7 +81,7 @@ bool DelTerrainPatch(Terrain* terrain, int x, int y);
 /// it returns null and writes the border that AddTerrainPatch(x, y, z) would make. Changes nothing.
 Patch* CalcTerrainGhost(const Terrain* terrain, int x, int y, int z, uint16_t ring[kBorderRingSize]);
 
-// ---- Reading and editing a patch ----
+// Reading and editing a patch
 
 /// Sample (sx, sy) is at sy * kHeightSamples + sx. Call UpdateTerrainHeightMap after writing.
 uint16_t* GetTerrainHeightMap(Patch* patch);
@@ -102,7 +103,7 @@ void UpdateTerrainVisualMap(Patch* patch);
 /// counter-clockwise seen from above.
 std::array<std::array<Vec3, 3>, kPatchTriangles> GetTerrainTriangles(const Patch* patch, int x, int y);
 
-// ---- Taking an edit back ----
+// Taking an edit back
 
 /// 3 x 3 places, row by row from (-1, -1), null where there is no patch. These are the patches whose diagonals may
 /// change when the middle one is added or its heights are updated.
@@ -122,8 +123,9 @@ size_t TerrainAttach(Terrain* terrain, Patch* patch, int x, int y);
 /// Frees a detached patch.
 size_t TerrainDispose(Patch* patch);
 
-// ---- Queries ----
-// They allocate nothing, report in the order of the tree, and find nothing in a null terrain.
+// Queries
+
+// Queries allocate nothing, report in the order of the tree, and find nothing in a null terrain.
 
 /// (x, y) is the patch's low corner in world units. `edges` has those sides in the query's mask on which the patch has
 /// no neighbour.
@@ -153,7 +155,7 @@ Patch* HitTerrain(const Terrain* terrain, const double pos[3], const double dir[
 /// The height at fractions (u, v) across the patch; -1 outside [0, 1] or without a patch.
 double HitTerrain(const Patch* patch, double u, double v);
 
-// ---- The terrain's section of a map file ----
+// The terrain's section of a map file
 
 /// Writes the section at the file's position. False when an argument is null or a write fails.
 [[nodiscard]] bool SaveTerrain(const Terrain* terrain, FILE* file);

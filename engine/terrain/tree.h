@@ -98,7 +98,8 @@ void UpdateLimits(Patch& patch);
 /// Chooses the diagonals of the cells of `centre` and of the cells around them.
 void ChooseDiagonals(Patch* centre);
 
-// What the mirror is told. All of it does nothing for a terrain or a patch that has none.
+// What the mirror is told, if the terrain or the patch has one
+
 void CreateMirrorHeap(Terrain& terrain);
 void DeleteMirrorHeap(Terrain& terrain);
 void CreateMirrorTile(const Terrain& terrain, Patch& patch);

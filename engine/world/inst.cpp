@@ -5,13 +5,11 @@
 
 #include "base/assertion.h"
 #include "base/list.h"
-#include "base/matrix.h"
+#include "base/transform.h"
 #include "engine/sprite/sprite.h"
 #include "engine/world/internal.h"
 
 namespace {
-
-constexpr std::array<double, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 /// A mesh with more vertices than this is boxed by the corners of its own box. That fits less tightly, but placing
 /// it thousands of times does not take minutes.

@@ -12,7 +12,7 @@ struct Sprite;
 
 /// What all items of one sort have in common.
 struct ItemProto {
-    int32_t kind;       ///< 'W' weapon, 'R' ring, 'H' helmet, 'S' shield, 'A' armor, 'F' food, 'D' drink, 'P' potion.
+    int32_t kind;       ///< 'W' weapon, 'R' ring, 'H' helmet, 'S' shield, 'A' armour, 'F' food, 'D' drink, 'P' potion.
     int32_t sub_kind;   ///< The variant; for what is worn, the value that selects the wearer's sprite.
     int32_t weight;     ///< Of one item.
     Sprite* sprite_3d;  ///< Shown while the item lies in the world.

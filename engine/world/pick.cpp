@@ -39,12 +39,8 @@ constexpr double kVerticalBelow = 0.001;
 /// does not take minutes.
 constexpr size_t kMaxFacesTested = 1 << 23;
 
-bool IsTransparent(const AnsiCell& cell) {
-    if (cell.bk == kTransparent) return cell.fg == kTransparent || cell.gl == 0 || cell.gl == ' ';
-    return cell.gl == kGlyphFullBlock && cell.fg == kTransparent;
-}
-
-/// The cell of `frame` at `across` world units right of its position `z`, and at the height `at_z`; null outside it.
+/// The cell of a `frame` standing at height `z` that lies `across` world units right of its middle and at height
+/// `at_z`; null outside the frame.
 const AnsiCell* FindCell(const Sprite::Frame& frame, float z, double across, double at_z) {
     const double half_width = static_cast<float>(frame.width) * kSpriteCellWidth * 0.5f;
     const double column = std::floor((across + half_width) / (2 * half_width) * frame.width);
@@ -76,7 +72,7 @@ bool HitSprite(const Sprite& sprite, int anim, int frame, const std::array<float
 
     const Vec3 right = Vec3{ahead.y, -ahead.x, 0} / std::sqrt(speed_squared);
     const AnsiCell* cell = FindCell(*shown, pos[2], Dot(crossing - foot, right), crossing.z);
-    if (!cell || IsTransparent(*cell)) return false;
+    if (!cell || ShownQuarters(*cell) == 0) return false;
 
     const int half_cells = 2 * cell->spare + shown->ref[2];
     const auto z = static_cast<float>(half_cells * 0.5 * kSpriteCellHeight + (pos[2] + kSpriteLift));

@@ -6,7 +6,8 @@
 //
 // An instance is either loose or in a tree of bounding boxes. It starts loose; RebuildWorld builds the tree anew from
 // all instances with INST_USE_TREE, and AttachInst slips a single one into the tree as it stands. Queries see loose
-// instances too, ray picks do not.
+// instances too, ray picks do not. A pick's work is bounded whatever the map: once it has tested about eight million
+// faces, it passes over the remaining meshes on its line.
 //
 //     World* world = CreateWorld();
 //     Mesh* rock = LoadMesh(world, "meshes/rock.yrx", "rock.yrx");
@@ -41,6 +42,8 @@ constexpr int kPlacedInstFlags = INST_VISIBLE | INST_USE_TREE;
 constexpr int kLiveInstFlags = kPlacedInstFlags | INST_VOLATILE;
 
 constexpr int kNoStoryId = -1;
+/// The `reps` of a sprite instance that has no use for them.
+constexpr int kNoReps[4] = {};
 
 World* CreateWorld();
 /// Deletes the world with its meshes, its instances and their items. End those held by SoftInstDel first.
@@ -70,7 +73,7 @@ void ResetItemInsts(World* world);
 /// Deleted item instances are kept for reuse; this frees them. Call it at exit, after the last world is gone.
 void PurgeItemInstCache();
 
-/// These four give null or false, and write nothing, for an instance of another kind. Outputs but `tm` may be null.
+/// These four give null or false, and write nothing, for an instance of another kind. Any output may be null.
 Mesh* GetInstMesh(const Inst* inst);
 bool GetInstTM(const Inst* inst, double tm[16]);
 Sprite* GetInstSprite(const Inst* inst, float pos[3], float* yaw, int* anim, int* frame, int reps[4]);
@@ -79,6 +82,7 @@ Item* GetInstItem(const Inst* inst, float pos[3], float* yaw);
 World* GetInstWorld(const Inst* inst);
 int GetInstFlags(const Inst* inst);
 int GetInstStoryID(const Inst* inst);
+/// The box that queries go by. It holds the instance, but fits loosely around a mesh of more than 65,536 vertices.
 void GetInstBBox(const Inst* inst, double bbox[6]);
 
 // Undo support

@@ -1,6 +1,7 @@
 // The world section of a map file: a version, a count, and a record for each instance.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -65,7 +66,7 @@ struct Section {
     World* world;
     bool editor;
     bool has_story_ids;
-    std::unordered_map<std::string, Mesh*> meshes;
+    std::unordered_map<std::string, Mesh*> meshes;  ///< By OneSpelling of their names.
 };
 
 /// How every record ends.
@@ -151,7 +152,7 @@ void ReadItemRecord(Section& section) {
     add_item(Item::WORLD, tail.flags | INST_VOLATILE);
 }
 
-/// A record of any other kind has no body.
+/// A record of an unknown kind has no body, and is skipped.
 void ReadRecord(Section& section) {
     const int32_t kind = ReadI32LE(section.in);
     if (kind >= 0)

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum ColourType : uint32_t { kGrey = 0, kRgb = 2, kIndexed = 3, kGreyAlpha = 4, kRgba = 6 };
+enum ColorType : uint32_t { kGrey = 0, kRgb = 2, kIndexed = 3, kGreyAlpha = 4, kRgba = 6 };
 enum class DecoderState { kDecoded, kHeaderRead, kNew };
 
 constexpr std::string_view kSignature = "\x89PNG\r\n\x1A\n";
@@ -35,7 +35,7 @@ constexpr size_t kPaletteEntryBytes = 4;
 constexpr size_t kPaletteAlpha = 3;
 
 constexpr struct {
-    ColourType colour_type;
+    ColorType color_type;
     uint32_t depth;
     VYK_ImageFormat format;
 } kFormats[] = {
@@ -61,8 +61,8 @@ constexpr struct {
 struct pngdec_image {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t colour_type = kRgba;
-    uint32_t colour_depth = 8;
+    uint32_t color_type = kRgba;
+    uint32_t color_depth = 8;
     VYK_ImageFormat format = VYK_RGBA8;
     std::vector<uint8_t> buffer;
     pngdec_error error = PNGDEC_OK;
@@ -84,9 +84,9 @@ bool Fail(pngdec_image& image, pngdec_error error, uint32_t line = __builtin_LIN
     return false;
 }
 
-VYK_ImageFormat FormatOf(uint32_t colour_type, uint32_t depth) {
+VYK_ImageFormat FormatOf(uint32_t color_type, uint32_t depth) {
     for (const auto& entry : kFormats)
-        if (entry.colour_type == colour_type && entry.depth == depth) return entry.format;
+        if (entry.color_type == color_type && entry.depth == depth) return entry.format;
     return VYK_BADFORMAT;
 }
 
@@ -94,14 +94,14 @@ bool ReadHeader(pngdec_image& image) {
     ByteReader in{image.source};
     if (image.source.size() < kHeaderBytes || AsText(ReadBytes(in, kSignature.size())) != kSignature)
         return Fail(image, PNGDEC_NOT_PNG);
-    [[maybe_unused]] const uint32_t length = ReadU32BE(in);
+    ReadU32BE(in);  // The chunk's length, which the format fixes.
     if (AsText(ReadBytes(in, kChunkTypeBytes)) != "IHDR") return Fail(image, PNGDEC_MALFORMED);
 
     image.width = ReadU32BE(in);
     image.height = ReadU32BE(in);
-    image.colour_depth = ReadU8(in);
-    image.colour_type = ReadU8(in);
-    image.format = FormatOf(image.colour_type, image.colour_depth);
+    image.color_depth = ReadU8(in);
+    image.color_type = ReadU8(in);
+    image.format = FormatOf(image.color_type, image.color_depth);
     const uint8_t compression_method = ReadU8(in);
     const uint8_t filter_method = ReadU8(in);
     const uint8_t interlace_method = ReadU8(in);
@@ -121,12 +121,12 @@ void GrowPalette(pngdec_image& image, size_t size) {
         image.palette[image.palette_size * kPaletteEntryBytes + kPaletteAlpha] = UINT8_MAX;
 }
 
-bool ReadPalette(pngdec_image& image, std::span<const uint8_t> colours) {
-    const size_t count = colours.size() / kPlteEntryBytes;
-    if (count > kMaxPaletteSize || colours.size() % kPlteEntryBytes != 0) return Fail(image, PNGDEC_MALFORMED);
+bool ReadPalette(pngdec_image& image, std::span<const uint8_t> colors) {
+    const size_t count = colors.size() / kPlteEntryBytes;
+    if (count > kMaxPaletteSize || colors.size() % kPlteEntryBytes != 0) return Fail(image, PNGDEC_MALFORMED);
     GrowPalette(image, count);
     for (size_t i = 0; i < count; ++i)
-        std::copy_n(&colours[i * kPlteEntryBytes], kPlteEntryBytes, &image.palette[i * kPaletteEntryBytes]);
+        std::copy_n(&colors[i * kPlteEntryBytes], kPlteEntryBytes, &image.palette[i * kPaletteEntryBytes]);
     return true;
 }
 
@@ -160,7 +160,7 @@ bool ReadChunks(pngdec_image& image, ByteWriter& compressed) {
             return Fail(image, PNGDEC_UNSUPPORTED);
         }
     }
-    if (image.colour_type == kIndexed && image.transparency_count > 0)
+    if (image.color_type == kIndexed && image.transparency_count > 0)
         image.format = static_cast<VYK_ImageFormat>(image.format - VYK_PALETTE1 + VYK_PALETTE1_ALPHA);
     return true;
 }
@@ -232,7 +232,7 @@ uint32_t pngdec_get_height(const pngdec_image* image) { return image->height; }
 VYK_ImageFormat pngdec_get_format(const pngdec_image* image) { return image->format; }
 
 uint32_t pngdec_get_components(const pngdec_image* image) {
-    switch (image->colour_type) {
+    switch (image->color_type) {
         case kGrey:
         case kIndexed: return 1;
         case kGreyAlpha: return 2;
@@ -242,8 +242,8 @@ uint32_t pngdec_get_components(const pngdec_image* image) {
     }
 }
 
-uint32_t pngdec_get_bitdepth(const pngdec_image* image) { return image->colour_depth; }
-uint32_t pngdec_get_bpp(const pngdec_image* image) { return image->colour_depth * pngdec_get_components(image); }
+uint32_t pngdec_get_bitdepth(const pngdec_image* image) { return image->color_depth; }
+uint32_t pngdec_get_bpp(const pngdec_image* image) { return image->color_depth * pngdec_get_components(image); }
 uint32_t pngdec_get_pixelsize(const pngdec_image* image) { return pngdec_get_bpp(image) + pngdec_get_bpp(image) % 8; }
 
 const uint8_t* pngdec_get_buffer(const pngdec_image* image) {

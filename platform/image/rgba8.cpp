@@ -1,6 +1,5 @@
 // The pixel converters. A converter is a packer, which turns one colour into one element; the loops that read each
 // format are shared, and are compiled anew for each packer so that nothing is decided per pixel.
-
 #include <array>
 #include <cstddef>
 
@@ -20,7 +19,7 @@ struct Source {
 const uint8_t* Bytes(const void* data) { return static_cast<const uint8_t*>(data); }
 
 /// Channels of 16 bits, whatever the depth of the image.
-struct Colour {
+struct Color {
     uint32_t r, g, b, a;
 };
 
@@ -29,19 +28,19 @@ constexpr uint32_t kFullChannel = UINT16_MAX;
 constexpr uint32_t kByteStep = kFullChannel / UINT8_MAX;
 
 template <int RedShift, int BlueShift>
-struct ColourPacker {
+struct ColorPacker {
     static constexpr uint32_t kBeyondPalette = 0;
-    uint32_t operator()(Colour c) const {
+    uint32_t operator()(Color c) const {
         return c.r >> 8 << RedShift | c.g >> 8 << 8 | c.b >> 8 << BlueShift | c.a >> 8 << 24;
     }
 };
-using PackAabbggrr = ColourPacker<0, 16>;
-using PackAarrggbb = ColourPacker<16, 0>;
+using PackAabbggrr = ColorPacker<0, 16>;
+using PackAarrggbb = ColorPacker<16, 0>;
 
 struct PackLuminance {
     static constexpr uint32_t kBeyondPalette = 0x00FFFFFF;
     uint32_t low_bytes;
-    uint32_t operator()(Colour c) const {
+    uint32_t operator()(Color c) const {
         constexpr uint32_t kDivisor = (2 + 3 + 1) * kByteStep;
         return low_bytes | (2 * c.r + 3 * c.g + c.b + kDivisor / 2) / kDivisor << 24;
     }
@@ -49,7 +48,7 @@ struct PackLuminance {
 
 /// One or two channels are grey, and an even number ends with alpha.
 template <int Channels, int SampleBytes>
-Colour ReadColour(const uint8_t* pixel) {
+Color ReadColor(const uint8_t* pixel) {
     const auto sample = [pixel](int channel) -> uint32_t {
         const uint8_t* bytes = pixel + channel * SampleBytes;
         return bytes[0] << 8 | bytes[SampleBytes - 1];
@@ -64,7 +63,7 @@ void ConvertSamples(Element* dst, const Source& source, Packer pack) {
     const uint8_t* pixels = Bytes(source.pixels);
     const size_t count = static_cast<size_t>(source.width) * source.height;
     for (size_t i = 0; i < count; ++i)
-        dst[i] = pack(ReadColour<Channels, SampleBytes>(pixels + i * Channels * SampleBytes));
+        dst[i] = pack(ReadColor<Channels, SampleBytes>(pixels + i * Channels * SampleBytes));
 }
 
 /// Pixels of one value of `Bits` bits each, whose elements are worked out once per value.
@@ -100,7 +99,7 @@ void ConvertIndices(Element* dst, const Source& source, Packer pack) {
     constexpr int kEntryBytes = 4;
     ConvertByTable<Bits>(dst, source, [&](int index) {
         if (index >= source.palette_size) return Packer::kBeyondPalette;
-        return pack(ReadColour<kEntryBytes, 1>(Bytes(source.palette) + index * kEntryBytes));
+        return pack(ReadColor<kEntryBytes, 1>(Bytes(source.palette) + index * kEntryBytes));
     });
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/assertion.h"
+#include "base/list.h"
 #include "platform/gl/texture.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 int TilesPerPage(const TexHeap& heap) { return heap.cols * heap.rows; }
 
 bool AppendPage(TexHeap& heap) {
-    std::unique_ptr<TexPage> page(new (std::nothrow) TexPage{.heap = &heap, .prev = heap.last});
+    std::unique_ptr<TexPage> page(new (std::nothrow) TexPage{.heap = &heap});
     if (!page) return false;
     page->slot.reset(new (std::nothrow) std::unique_ptr<TexAlloc>[TilesPerPage(heap)]);
     page->user_storage.reset(new (std::nothrow) std::byte[heap.user_len]());
@@ -22,16 +23,14 @@ bool AppendPage(TexHeap& heap) {
         const TexDesc& desc = heap.descs[k];
         page->tex[k] = CreateTexture2D(desc.internal_format, heap.cols * desc.width, heap.rows * desc.height);
     }
-    (heap.last ? heap.last->next : heap.first) = page.get();
-    heap.last = page.release();
+    LinkLast(heap.first, heap.last, page.release());
     return true;
 }
 
 void DeleteLastPage(TexHeap& heap) {
     const std::unique_ptr<TexPage> page(heap.last);
     glDeleteTextures(heap.num_tex, page->tex.data());
-    heap.last = page->prev;
-    (heap.last ? heap.last->next : heap.first) = nullptr;
+    Unlink(heap.first, heap.last, page.get());
 }
 
 void CopyTexels(const TexAlloc& from, const TexAlloc& to) {

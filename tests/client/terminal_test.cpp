@@ -79,7 +79,7 @@ std::vector<std::string> Encode(const std::vector<AnsiCell>& cells, int w, int h
     return std::exchange(writes, {});
 }
 
-TEST(TerminalOutput, ColoursAreWrittenOnlyWhenTheyChange) {
+TEST(TerminalOutput, ColorsAreWrittenOnlyWhenTheyChange) {
     const std::vector<AnsiCell> cells = {{196, 255, 0x82}, {196, 17, 0}, {231, 17, 255},  // bottom row
                                          {16, 231, 'a'},   {16, 231, 1}, {196, 255, 'b'}};
     EXPECT_EQ(Encode(cells, 3, 2), std::vector<std::string>{"\033[H\033[38;2;0;0;0;48;2;255;255;255ma☺"

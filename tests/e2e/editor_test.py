@@ -48,7 +48,7 @@ class EditorTest(DesktopTest):
     def open_editor(self):
         self.editor = self.start_on_desktop("mapsmith")
         self.window = self.desktop.wait_for_window("^MAPSMITH Edit$", self.editor)
-        self.wait_for_colour(UNDO_HEADER, lambda red, _, blue: blue > red + 40, "the first frame")
+        self.wait_for_color(UNDO_HEADER, lambda red, _, blue: blue > red + 40, "the first frame")
         self.window.resize(800, 600)  # A quick window manager takes its frame out of that size.
         self.target = (64, 64)
         self.nudges = itertools.cycle((-3, 3))
@@ -58,7 +58,7 @@ class EditorTest(DesktopTest):
         self.close_and_expect_clean_exit(self.window, self.editor)
         self.assertNotRegex(self.editor.output(), "(?i)severity:|error|warning")
 
-    def wait_for_colour(self, place, is_right, what):
+    def wait_for_color(self, place, is_right, what):
         def shown():
             self.assertIsNone(self.editor.poll(), self.editor.output())
             left, top, _, _ = self.window.rect()
@@ -69,8 +69,8 @@ class EditorTest(DesktopTest):
         """Returns once the editor has drawn the result of all input so far, as a header that lights up shows."""
         for place, lit in ((UNDO_HEADER, True), (EDIT_TITLE, False)):
             self.window.move_pointer(*place)
-            self.wait_for_colour(UNDO_HEADER, lambda red, _, blue: red < 100 and (blue > 180) == lit,
-                                 "the editor to follow the pointer")
+            self.wait_for_color(UNDO_HEADER, lambda red, _, blue: red < 100 and (blue > 180) == lit,
+                                "the editor to follow the pointer")
 
     def press(self, *controls):
         """Means the same at any speed. The editor is stopped meanwhile, since some buttons repeat during a slow click,
@@ -246,7 +246,7 @@ class Starting(EditorTest):
         self.press(MESH, EDIT_TITLE)
         self.desktop.key_down("Control_L", "Tab")
         self.desktop.key_up("Tab")
-        self.wait_for_colour(FONT_TITLE, lambda red, *_: red > 40, "the veil")
+        self.wait_for_color(FONT_TITLE, lambda red, *_: red > 40, "the veil")
         self.finish()
 
     def test_without_data_and_with_a_cut_typeface(self):

@@ -18,11 +18,11 @@ class TerminalGameTest(ProgramTest):
         terminal.type("\t")
         terminal.wait_until(lambda: "hello" not in terminal.text(), "the talk box to close")
 
-    def test_the_picture_is_in_colour_and_follows_the_size(self):
+    def test_the_picture_is_in_color_and_follows_the_size(self):
         terminal = self.play(columns=0, rows=0)
-        colours = {cell.bg for row in terminal.screen.buffer.values() for cell in row.values()}
-        self.assertGreater(len(colours), 10)
-        self.assertNotIn("default", colours)
+        colors = {cell.bg for row in terminal.screen.buffer.values() for cell in row.values()}
+        self.assertGreater(len(colors), 10)
+        self.assertNotIn("default", colors)
         terminal.resize(50, 10)
         terminal.wait_until(lambda: terminal.screen.display[0].find("OFF LINE") == 21, "the status line to move")
         terminal.type("\x03")

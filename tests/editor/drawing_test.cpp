@@ -1,5 +1,4 @@
 // The editor's renderer against a real driver, judged by the pixels that it draws.
-
 #include "editor/render/render.h"
 
 #include <gtest/gtest.h>

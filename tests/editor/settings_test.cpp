@@ -63,7 +63,7 @@ TEST_F(Settings, RampsArePaintedFilledAndRotated) {
     EXPECT_EQ(ramps[0], ramps[2]);
 }
 
-TEST(Coverage, PrintsQuartersAndDarkerColours) {
+TEST(Coverage, PrintsQuartersAndDarkerColors) {
     // Quarters of 2 x 2 pixels, and a last column that belongs to none.
     std::vector<uint8_t> alpha(65 * 64);
     for (const int pixel : {0, 1, 65, 2 * 65 + 2, 64}) alpha[pixel] = 255;

@@ -1,6 +1,5 @@
 // The input is a byte for the number of player ids, then parts that are messages from a server. A frame is played for
 // each empty part, and at the end.
-
 #include "engine/world/world.h"
 #include "tests/fuzz/entry.h"
 #include "tests/fuzz/stage.h"

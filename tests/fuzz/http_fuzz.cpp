@@ -1,6 +1,5 @@
 // The input is what a peer sends before the upgrade to WebSocket. Its lines must come out the same from a socket, in
 // chunks, as from memory, and then it is put to the server's checks.
-
 #include <array>
 #include <string>
 

@@ -1,6 +1,5 @@
 // The input is a map file. One that ends within its materials is taken to lack them, and has them filled in from its
 // own bytes: no search would get past 128 KB of them. It may place the mesh "m.yrx".
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>

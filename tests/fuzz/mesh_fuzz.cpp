@@ -1,5 +1,4 @@
 // The input is a mesh file. As much of it as could be read is placed around the player, as it would be in a map.
-
 #include "engine/world/world.h"
 #include "tests/fuzz/entry.h"
 #include "tests/fuzz/stage.h"

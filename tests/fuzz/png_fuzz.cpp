@@ -1,7 +1,6 @@
 // The input's first byte says what the rest is: 0 a PNG file, 1 a byte each for the width, the height, the depth and
 // the colour type, then a part with further chunks, then filtered rows, which are repeated to fill the image. What is
 // decoded goes through every converter.
-
 #include <array>
 #include <string_view>
 

@@ -1,7 +1,6 @@
 // The input's parts are messages to the server, each behind a byte that chooses which of four clients sends it. A
 // client that has no connection makes one first. Each waits until its message has been handled, so that the server's
 // threads run in the same order every time, and checks that all it hears makes sense.
-
 #include <sys/socket.h>
 
 #include <array>

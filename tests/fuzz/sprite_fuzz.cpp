@@ -1,7 +1,6 @@
 // The input's first byte says what the rest is: 0 a sprite file, 1 the content of one, 2 a byte each for the width, the
 // height and the number of layers and then cells, which are repeated to fill them. The sprite stands in for every kind
 // that the game has.
-
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,5 +1,4 @@
 // The input is the file of the talk memory. A game reads it and says each phrase, on the screen and to a server.
-
 #include "base/keys.h"
 #include "tests/fuzz/entry.h"
 #include "tests/fuzz/stage.h"

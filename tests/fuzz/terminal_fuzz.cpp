@@ -1,7 +1,6 @@
 // The input is a byte each for a terminal's columns and rows, then what that terminal sends. Its events go to a game
 // whose player has some items and stands beside more. A frame is played wherever the parser stops at a byte that it
 // does not know: a short one if that byte is even, else a long one.
-
 #include "client/terminal/terminal.h"
 #include "engine/world/world.h"
 #include "tests/fuzz/entry.h"

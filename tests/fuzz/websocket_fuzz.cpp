@@ -1,6 +1,5 @@
 // The input is a u16 for the longest message that the reader takes, a byte for how far it reads ahead, and then frames.
 // Reading ahead must change nothing, and each message must survive being sent on.
-
 #include <vector>
 
 #include "base/assertion.h"

@@ -1,5 +1,4 @@
 // The loader, the shader builder and the texture heap, against a real driver.
-
 #include "platform/gl/gl.h"
 
 #include <gtest/gtest.h>

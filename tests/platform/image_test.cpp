@@ -1,5 +1,4 @@
 // libpng writes the files and is the judge of what they hold.
-
 #include "platform/image/image.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 using Decoder = std::unique_ptr<pngdec_image, decltype(&pngdec_free)>;
 
 struct Kind {
-    int colour_type;
+    int color_type;
     int depth;
     VYK_ImageFormat format;
 };
@@ -65,9 +64,9 @@ Bytes WriteWithLibpng(const Kind& kind, int w, int h, int filters = PNG_ALL_FILT
     png_set_write_fn(png, &file, append, [](png_structp) {});
     png_set_compression_buffer_size(png, 50);
     png_set_compression_level(png, level);
-    png_set_IHDR(png, info, w, h, kind.depth, kind.colour_type, PNG_INTERLACE_NONE, 0, 0);
+    png_set_IHDR(png, info, w, h, kind.depth, kind.color_type, PNG_INTERLACE_NONE, 0, 0);
     png_set_filter(png, 0, filters);
-    if (kind.colour_type == PNG_COLOR_TYPE_PALETTE) {
+    if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
         const int size = 1 << kind.depth;
         png_set_PLTE(png, info, reinterpret_cast<const png_color*>(random_bytes(3 * size).data()), size);
         if (kind.format >= VYK_PALETTE1_ALPHA) png_set_tRNS(png, info, random_bytes(size).data(), size / 2, nullptr);
@@ -225,8 +224,8 @@ TEST(Png, LoadImageCallsBackOnlyForAGoodFile) {
     dir.Write("good.png", WriteWithLibpng(kPalette4Alpha, 5, 7));
     dir.Write("text.png", "This is long enough for a header, but no image.");
     std::vector<int> seen;
-    const ImageFn note = [](void* cookie, VYK_ImageFormat format, int w, int h, const void*, int colours, const void*) {
-        *static_cast<std::vector<int>*>(cookie) = {format, w, h, colours};
+    const ImageFn note = [](void* cookie, VYK_ImageFormat format, int w, int h, const void*, int colors, const void*) {
+        *static_cast<std::vector<int>*>(cookie) = {format, w, h, colors};
     };
     for (const char* path : {"text.png", "missing.png", "."}) EXPECT_FALSE(vykLoadImage(path, &seen, note)) << path;
     EXPECT_TRUE(seen.empty());

@@ -5,18 +5,16 @@
 #include <numbers>
 #include <numeric>
 #include <random>
-#include <span>
 #include <string>
 
 #include "base/assertion.h"
+#include "base/bytes.h"
 #include "engine/host/host.h"
 #include "engine/map/material.h"
 
 namespace {
 
 using Rgb = std::array<int, 3>;
-
-constexpr int kNoReps[4] = {};
 
 enum Material { kSand, kGrass, kMeadow, kRock, kMaterialsUsed };
 
@@ -52,7 +50,7 @@ struct Land {
 
     uint16_t Visual(int x, int y) const {
         const int growth = Noise(seed + 3, x, y, 8, period);
-        const int shade = growth / 8 << 8;
+        const int shade = growth / 8 << kVisualShadeShift;
         if (OnPlateau(x - x % 2, y - y % 2) != OnPlateau(x - x % 2 + 2, y - y % 2 + 2)) return kRock | shade;
         if (Height(x, y) < kLandscapeWater + 12) return kSand | shade;
         return (growth > 170 ? kMeadow | kVisualElevatedBit : kGrass) | shade;
@@ -87,7 +85,7 @@ void AddPatch(Terrain* ground, const Land& land, int patch_x, int patch_y) {
     UpdateTerrainHeightMap(patch);
 }
 
-std::string Line(std::initializer_list<double> numbers) {
+std::string PlyLine(std::initializer_list<double> numbers) {
     std::string line;
     for (const double number : numbers)
         line += (number == std::floor(number) ? std::to_string(std::lround(number)) : std::to_string(number)) + " ";
@@ -106,13 +104,13 @@ Mesh* AddTurnedMesh(Scene& scene, const std::array<Ring, 6>& rings, bool flag) {
     for (const Ring& ring : rings) {
         for (int side = 0; side < kSides; ++side) {
             const double angle = 2 * std::numbers::pi * side / kSides;
-            vertices += Line({ring.radius * std::cos(angle), ring.radius * std::sin(angle), ring.z, ring.r,
-                              ring.g + side % 3 * 10, ring.b, 255});
+            vertices += PlyLine({ring.radius * std::cos(angle), ring.radius * std::sin(angle), ring.z, ring.r,
+                                 ring.g + side % 3 * 10, ring.b, 255});
         }
     }
     for (int i = 0; i < kSides * 5; ++i) {
         const double here = i, next = i - i % kSides + (i + 1) % kSides;
-        faces += Line({4, here, next, next + kSides, here + kSides});
+        faces += PlyLine({4, here, next, next + kSides, here + kSides});
     }
     if (flag) {
         vertices += "0 0 8 255 255 0 255\n0 0 6 255 255 0 255\n3 0 7 255 0 255 255\n7 1 0 0 0 0 255\n";
@@ -138,8 +136,16 @@ std::array<Mesh*, 4> AddMeshes(Scene& scene) {
 
 /// A sprite whose cells are of every sort that is drawn differently.
 Sprite* AddMotleySprite(Scene& scene, Dice& dice, int width, int height, int angles, int projs) {
-    constexpr uint8_t kGlyphs[] = {
-        0, ' ', 'o', '@', 0xB2, kGlyphFullBlock, kGlyphLowerHalf, kGlyphLeftHalf, kGlyphRightHalf, kGlyphUpperHalf};
+    constexpr uint8_t kGlyphs[] = {0,
+                                   ' ',
+                                   'o',
+                                   '@',
+                                   kGlyphDarkShade,
+                                   kGlyphFullBlock,
+                                   kGlyphLowerHalf,
+                                   kGlyphLeftHalf,
+                                   kGlyphRightHalf,
+                                   kGlyphUpperHalf};
     const auto color = [&] { return dice.Below(4) ? PaletteIndex(5, 0, 0) + dice.Below(36) : kTransparent; };
     std::vector<Sprite::Frame> frames;
     for (int i = 0; i < angles * projs; ++i) {
@@ -210,7 +216,7 @@ Mesh* Scene::AddMesh(std::string_view vertex_lines, std::string_view face_lines)
                             count(face_lines) + "\nproperty list uchar uint vertex_indices\nend_header\n" +
                             std::string(vertex_lines) + std::string(face_lines);
     Mesh* const mesh = CreateMesh(world, "mesh");
-    ASSERT(ParseMesh(mesh, std::vector<uint8_t>(ply.begin(), ply.end())));
+    ASSERT(ParseMesh(mesh, AsBytes(ply)));
     return mesh;
 }
 

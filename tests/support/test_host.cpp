@@ -8,8 +8,8 @@ World* world = nullptr;
 Server* server = nullptr;
 
 MyMaterial* GetMaterialArr() {
-    static MyMaterial materials[256];
-    return materials;
+    static MaterialTable materials;
+    return materials.data();
 }
 
 const char* GetConfPath() { return "glyphwalk.cfg"; }

@@ -23,10 +23,6 @@ constexpr int kAtlasColumns = 16;
 /// In pixels. The game chooses the size that gives a window about 9,000 cells: 8 at 800 x 600, 32 on a 4K screen.
 constexpr int kCellSizes[] = {8, 12, 16, 24, 32};
 
-constexpr uint8_t kGlyphLightShade = 0xB0;
-constexpr uint8_t kGlyphMediumShade = 0xB1;
-constexpr uint8_t kGlyphDarkShade = 0xB2;
-
 /// A byte for each row, the top row first and the leftmost pixel in the highest bit.
 using Bitmap = std::array<uint8_t, kBitmapSide>;
 using Font = std::map<char16_t, Bitmap>;
@@ -58,7 +54,8 @@ Font ReadConsoleFont(const std::filesystem::path& path) {
     for (Bitmap& bitmap : bitmaps) bitmap = ReadLE<Bitmap>(in);
     Font font;
     for (const Bitmap& bitmap : bitmaps)
-        for (uint16_t code; (code = ReadU16LE(in)) != kEndOfCharacters && !in.failed;) font[code] = bitmap;
+        for (uint16_t code = ReadU16LE(in); code != kEndOfCharacters && !in.failed; code = ReadU16LE(in))
+            font[code] = bitmap;
     if (in.failed || magic != kMagic || height != kBitmapSide) Fail(path, "is not an 8 x 8 console font");
     return font;
 }
@@ -122,7 +119,7 @@ uint8_t Luminance(const Bitmap& bitmap, int x, int y, int size) {
 Image DrawAtlas(const Font& font, int size) {
     const int side = kAtlasColumns * size;
     Image atlas{side, side, PixelFormat::kGrey, std::vector<uint8_t>(side * side)};
-    for (int glyph = 0; glyph < static_cast<int>(CP437.size()); ++glyph) {
+    for (int glyph = 0; glyph < std::ssize(CP437); ++glyph) {
         const auto found = font.find(CP437[glyph]);
         if (found == font.end()) Fail(CONSOLE_FONT, "has no glyph " + std::to_string(glyph) + " of code page 437");
         uint8_t* const corner = &atlas.bytes[(glyph / kAtlasColumns * side + glyph % kAtlasColumns) * size];

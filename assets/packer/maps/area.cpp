@@ -40,7 +40,7 @@ std::vector<double> Distances(const Grid& grid, const Window& window, const std:
         const Window near = WindowAround(grid, {from, to}, reach);
         for (int row = near.low; row <= near.high; ++row) {
             for (int column = near.left; column <= near.right; ++column) {
-                const Vec3 offset = Vec3{grid.origin + column * grid.step, grid.origin + row * grid.step} - from;
+                const Vec3 offset = grid.Point(column, row) - from;
                 double& distance = distances[window.Index(column, row)];
                 distance = std::min(distance, Length(offset - span * std::clamp(Dot(offset, gauge), 0.0, 1.0)));
             }
@@ -95,7 +95,7 @@ void Cover(const Grid& grid, const Area& area, double fade, const std::function<
         const std::vector<double> crossings = area.IsClosed() ? Crossings(area.line, y) : std::vector<double>();
         size_t crossed = 0;
         for (int column = window.left; column <= window.right; ++column) {
-            const Vec3 point{grid.origin + column * grid.step, y};
+            const Vec3 point = grid.Point(column, row);
             while (crossed < crossings.size() && crossings[crossed] < point.x) ++crossed;
             const double distance = distances[window.Index(column, row)];
             const double beyond = BeyondEdge(area, point, crossed % 2 ? -distance : distance, fade);

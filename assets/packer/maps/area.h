@@ -14,7 +14,8 @@ struct Grid {
     double step = 1;
 
     int Size() const { return side * side; }
-    Vec3 Point(int index) const { return {origin + index % side * step, origin + index / side * step}; }
+    Vec3 Point(int column, int row) const { return {origin + column * step, origin + row * step}; }
+    Vec3 Point(int index) const { return Point(index % side, index / side); }
     /// The column or row that is nearest to an x or y.
     int Nearest(double coordinate) const;
     int IndexNear(const Vec3& point) const { return Nearest(point.y) * side + Nearest(point.x); }

@@ -14,7 +14,7 @@ void LayOutLand(Site& site, Statement& statement) {
     Landscape& land = site.land;
     land.patches = statement.TakeInteger(2, kMaxPatches);
     if (land.patches % 2) statement.Fail("the number of patches must be even");
-    const double corner = -land.patches / 2 * VISUAL_CELLS;
+    const double corner = -land.patches / 2.0 * VISUAL_CELLS;
     land.sample_grid = {.side = land.patches * HEIGHT_CELLS + 1, .origin = corner, .step = kHeightCellSize};
     land.cell_grid = {.side = land.patches * VISUAL_CELLS, .origin = corner + 0.5, .step = 1};
     land.heights.resize(land.sample_grid.Size());
@@ -56,7 +56,7 @@ void MarkDisc(Site& site, Statement& statement) {
 void MarkPlot(Site& site, Statement& statement) {
     const Vec3 centre = site.TakePoint(statement);
     const double x = statement.TakeNumber(0) / 2, y = statement.TakeNumber(0) / 2;
-    const Transform place = Moved(centre) * Turned(kUp, site.heading + statement.TakeNumber());
+    const Matrix place = Moved(centre) * Turned(kUp, site.heading + statement.TakeNumber());
     Area area{.line = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}}};
     for (Vec3& corner : area.line) corner = place * corner;
     MarkOut(site, statement, std::move(area));

@@ -1,12 +1,12 @@
 // Landscapes as files: the island as a map, written by the engine itself, and the editor's new land as an image.
 #include <algorithm>
-#include <bit>
 
 #include "assets/packer/images/png.h"
 #include "assets/packer/maps/landscape.h"
 #include "assets/packer/stages.h"
-#include "assets/packer/transform.h"
 #include "base/numeric.h"
+#include "base/transform.h"
+#include "base/units.h"
 #include "engine/game/sprites.h"
 #include "engine/map/map.h"
 #include "engine/sprite/sprite.h"
@@ -15,19 +15,14 @@ namespace {
 
 /// The game's light comes from +x. This is where a shadow falls for each world unit of height.
 constexpr Vec3 kShadowPerHeight{-0.7, 0, 0};
-constexpr int kVisualShadeShift = std::countr_zero(kVisualShadeMask);
-/// The editor makes this many height units of each grey level.
-constexpr double kHeightPerGrey = 4;
 
 Vec3 Position(const Landscape& land, const Placement& thing) {
     return {thing.pos.x, thing.pos.y, thing.height ? *thing.height : land.HeightAt(thing.pos)};
 }
 
-Transform Pose(const Placement& thing) {
-    return Turned(kUp, thing.turn) * Scaled({thing.size, thing.size, thing.size});
-}
+Matrix Pose(const Placement& thing) { return Turned(kUp, thing.turn) * Scaled({thing.size, thing.size, thing.size}); }
 
-// ---- Shadows ----
+// Shadows
 
 void ShadeTriangle(Landscape& land, const std::array<Vec3, 3>& corners) {
     const Grid& grid = land.cell_grid;
@@ -35,7 +30,7 @@ void ShadeTriangle(Landscape& land, const std::array<Vec3, 3>& corners) {
     const auto [low, high] = std::minmax({corners[0].y, corners[1].y, corners[2].y});
     for (int row = grid.Nearest(low), last_row = grid.Nearest(high); row <= last_row; ++row) {
         for (int column = grid.Nearest(left), last = grid.Nearest(right); column <= last; ++column) {
-            const Vec3 point{grid.origin + column, grid.origin + row};
+            const Vec3 point = grid.Point(column, row);
             const auto side = [&](int from, int to) {
                 return CrossProduct(corners[to] - corners[from], point - corners[from]).z > 0;
             };
@@ -49,9 +44,9 @@ void ShadeTriangle(Landscape& land, const std::array<Vec3, 3>& corners) {
 void CastShadows(Landscape& land, const Models& models) {
     for (const Placement& thing : land.placements) {
         if (thing.kind != Placement::Kind::kMesh) continue;
-        Transform flatten = Scaled({1, 1, 0});
-        StoreVec3(kShadowPerHeight, &flatten.m[8]);
-        const Transform to_ground = Moved(thing.pos) * flatten * Pose(thing);
+        Matrix flatten = Scaled({1, 1, 0});
+        StoreVec3(kShadowPerHeight, &flatten[kZAxisElement]);
+        const Matrix to_ground = Moved(thing.pos) * flatten * Pose(thing);
         for (const Facet& facet : models.at(thing.name)) {
             if (facet.corners.size() < 3) continue;
             const auto shadow = [&](int corner) { return to_ground * facet.corners[corner].pos; };
@@ -60,7 +55,7 @@ void CastShadows(Landscape& land, const Models& models) {
     }
 }
 
-// ---- The engine's objects ----
+// The engine's objects
 
 /// The shade is the one in which the player's shadow is drawn.
 uint16_t Visual(const Landscape::Cell& cell) {
@@ -91,8 +86,8 @@ void AddPatches(Terrain* terrain, const Landscape& land) {
 void AddMesh(World* world, const Placement& thing, const Vec3& pos) {
     const std::string name = thing.name + kMeshExtension;
     Mesh* const mesh = FindMesh(world, name);
-    const Transform tm = Moved(pos) * Scaled({1, 1, HEIGHT_SCALE}) * Pose(thing);
-    CreateInst(mesh ? mesh : CreateMesh(world, name), kPlacedInstFlags, tm.m.data(), nullptr, kNoStoryId);
+    const Matrix tm = Moved(pos) * Scaled({1, 1, HEIGHT_SCALE}) * Pose(thing);
+    CreateInst(mesh ? mesh : CreateMesh(world, name), kPlacedInstFlags, tm.data(), nullptr, kNoStoryId);
 }
 
 void AddSprite(World* world, const Placement& thing, const float pos[3]) {

@@ -137,7 +137,7 @@ void Scatter(Site& site, Statement& statement) {
         Placement thing = things[dice.Pick(things.size())];
         thing.pos = grid.Point(index);
         thing.height = height;
-        thing.turn = dice.Between(0, kFullTurn);
+        thing.turn = dice.Between(0, kFullTurnDegrees);
         thing.size = dice.Between(min_size, max_size);
         Place(site, thing);
     });

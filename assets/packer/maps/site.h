@@ -3,7 +3,7 @@
 
 #include "assets/packer/maps/landscape.h"
 #include "assets/packer/noise.h"
-#include "assets/packer/transform.h"
+#include "base/transform.h"
 
 struct Site {
     const Materials& materials;
@@ -11,7 +11,7 @@ struct Site {
     Landscape land;
     uint64_t seed = 0;
     double heading = 0;  ///< The yaw at which the recipe's x runs to the right of the screen.
-    Transform to_world;
+    Matrix to_world = kIdentity;
     Area area;  ///< The one marked out last.
 
     Vec3 TakePoint(Statement& statement) const {
@@ -22,11 +22,13 @@ struct Site {
 };
 
 // shaping.cpp
+
 void LevelGround(Site& site, Statement& statement);
 void LiftGround(Site& site, Statement& statement);
 void AddBumps(Site& site, Statement& statement);
 
 // planting.cpp
+
 void PaintGround(Site& site, Statement& statement);
 void KeepClear(Site& site, Statement& statement);
 void Scatter(Site& site, Statement& statement);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "assets/packer/noise.h"
-#include "assets/packer/transform.h"
 #include "base/numeric.h"
+#include "base/transform.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using Recipes = Named<Recipe>;
 
 using Outline = std::vector<Vec3>;
 
-// ---- Shapes ----
+// Shapes
 
 /// Adds a convex polygon as a fan, less the triangles that have shrunk to nothing.
 void AddPolygon(Model& model, const Outline& points) {
@@ -70,7 +70,7 @@ Model TakeLathe(Statement& statement) {
     while (stack.size() < 2 || statement.HasNumber()) {
         const Vec3 front{0, -statement.TakeNumber(0), statement.TakeNumber()};
         Outline& ring = stack.emplace_back();
-        for (int i = 0; i < sides; ++i) ring.push_back(Turned(kUp, kFullTurn * (i + 0.5) / sides) * front);
+        for (int i = 0; i < sides; ++i) ring.push_back(Turned(kUp, kFullTurnDegrees * (i + 0.5) / sides) * front);
     }
     return Loft(stack);
 }
@@ -137,14 +137,14 @@ Model TakePaintedShape(Statement& statement, const Paints& paints) {
     return model;
 }
 
-// ---- Options ----
+// Options
 
-void Apply(Model& model, const Transform& transform) {
+void Apply(Model& model, const Matrix& transform) {
     ForEachCorner(model, [&](Facet::Corner& corner) { corner.pos = transform * corner.pos; });
 }
 
 /// Adds copies until there are `count`, each one `step` further on than the last.
-void Repeat(Model& model, int count, const Transform& step) {
+void Repeat(Model& model, int count, const Matrix& step) {
     Model copy = model;
     for (int i = 1; i < count; ++i) {
         Apply(copy, step);
@@ -177,7 +177,7 @@ void TakeOption(Statement& statement, Model& model) {
     if (statement.Take("rough")) return Roughen(model, statement.TakeNumber(0), Mix(0, statement.words));
     if (statement.Take("ring")) {
         const int count = statement.TakeInteger(2, kMaxCopies);
-        return Repeat(model, count, Turned(kUp, kFullTurn / count));
+        return Repeat(model, count, Turned(kUp, double{kFullTurnDegrees} / count));
     }
     if (statement.Take("row")) {
         const int count = statement.TakeInteger(2, kMaxCopies);
@@ -187,7 +187,7 @@ void TakeOption(Statement& statement, Model& model) {
     for (Facet& facet : model) facet.solid = true;
 }
 
-// ---- Recipes ----
+// Recipes
 
 /// `paint NAME COLOUR [COLOUR]`
 void DefinePaint(Statement& statement, Paints& paints) {

@@ -26,7 +26,7 @@ struct Library {
     Named<SpriteDesign> sprites;
 };
 
-// ---- Pictures ----
+// Pictures
 
 /// Puts the cells in the next word of two rows on top of `view`.
 void AddCellRow(View& view, const Library& library, Statement& upper, Statement& lower) {
@@ -99,7 +99,7 @@ void TakePlacing(Statement& statement, Picture& picture) {
     while (statement.HasNumber());
 }
 
-// ---- Outfits ----
+// Outfits
 
 /// How a sprite wears its animations.
 struct Outfit {
@@ -136,7 +136,7 @@ Pose Dress(const std::vector<Part>& parts, const Outfit& outfit) {
     return pose;
 }
 
-// ---- Statements ----
+// Statements
 
 /// `colour LETTER COLOUR`
 void DefineColor(Library& library, const std::string& letter, Statement& statement) {

@@ -4,9 +4,9 @@ layout(location = 3) uniform ivec2 ansi_wh;
 
 in vec2 cell_coord;
 
-out vec4 colour;
+out vec4 color;
 
 void main() {
-    colour = CellPixel(CellAt(ansi, ansi_wh, cell_coord), font, fract(cell_coord));
-    if (colour.a == 0.0) discard;
+    color = CellPixel(CellAt(ansi, ansi_wh, cell_coord), font, fract(cell_coord));
+    if (color.a == 0.0) discard;
 }

@@ -23,7 +23,7 @@ float Ink(sampler2D atlas, int glyph, vec2 inside) {
 }
 
 // A colour of the palette's 6 x 6 x 6 cube, or none at all.
-vec4 CellColour(int index) {
+vec4 CellColor(int index) {
     const int kTransparent = 255, kFirst = 16, kLevels = 6;
     if (index == kTransparent) return vec4(0.0);
     int entry = clamp(index - kFirst, 0, kLevels * kLevels * kLevels - 1);
@@ -37,6 +37,6 @@ ivec4 CellAt(sampler2D cells, ivec2 size, vec2 coord) {
 
 // What a cell shows at a place inside it. The alpha is 0 where it is transparent.
 vec4 CellPixel(ivec4 cell, sampler2D atlas, vec2 inside) {
-    vec4 colour = mix(CellColour(cell.g), CellColour(cell.r), Ink(atlas, cell.b, inside));
-    return colour.a > 0.0 ? vec4(colour.rgb / colour.a, colour.a) : colour;
+    vec4 color = mix(CellColor(cell.g), CellColor(cell.r), Ink(atlas, cell.b, inside));
+    return color.a > 0.0 ? vec4(color.rgb / color.a, color.a) : color;
 }

@@ -1,5 +1,5 @@
 uniform vec4 cl;
 
-out vec4 colour;
+out vec4 color;
 
-void main() { colour = cl; }
+void main() { color = cl; }

@@ -7,7 +7,7 @@ uniform bool unpal;  // There is no palette, and every colour stands for itself.
 
 in vec3 voxel;
 
-out vec4 colour;
+out vec4 color;
 
 float Brightness(vec3 rgb) { return max(rgb.r, max(rgb.g, rgb.b)); }
 
@@ -30,8 +30,8 @@ vec4 Nearest(vec3 rgb) {
 
 void main() {
     if (unpal) {
-        colour = vec4(round(voxel) / 255.0, 1.0);
+        color = vec4(round(voxel) / 255.0, 1.0);
     } else {
-        colour = Nearest(round(voxel)) / 255.0;
+        color = Nearest(round(voxel)) / 255.0;
     }
 }

@@ -17,14 +17,14 @@ in Surface {
     vec4 tint;
 } surface;
 
-out vec4 colour;
+out vec4 color;
 
 // Height units to a step of a cell's height digit, as the game has it.
 const float kDigitHeight = kHeightScale / (0.8660254 * 4.0 * 0.375);
 // Height units that keep a billboard's foot clear of the ground.
 const float kDepthBias = 4.0;
 
-vec3 BillboardColour(out float depth) {
+vec3 BillboardColor(out float depth) {
     vec2 coord = surface.tint.rg * vec2(sprite_wh);
     if (any(greaterThanEqual(coord, vec2(min(sprite_wh, ansi_wh))))) discard;
     ivec4 cell = CellAt(a_tex, ansi_wh, coord);
@@ -39,7 +39,7 @@ vec3 BillboardColour(out float depth) {
 void main() {
     float depth = gl_FragCoord.z;
     vec3 rgb = surface.material == 0u ? surface.tint.rgb * Light(lt, surface.normal) * lt_dif_clr.rgb + lt_amb_clr.rgb
-                                      : BillboardColour(depth);
+                                      : BillboardColor(depth);
     gl_FragDepth = depth;
-    colour = vec4(texture(p_tex, rgb).rgb, 1.0);
+    color = vec4(texture(p_tex, rgb).rgb, 1.0);
 }

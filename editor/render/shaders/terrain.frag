@@ -19,7 +19,7 @@ in Ground {
     vec3 cell;
 } ground;
 
-out vec4 colour;
+out vec4 color;
 
 const int kVisualCells = 8;
 const uint kMaterialMask = 0xFFu;
@@ -50,7 +50,7 @@ bool WouldBePainted() {
     return br.w == kBrushMaterialId && distance(ground.world, br.xy) < abs(br.z) && allowed;
 }
 
-vec3 MaterialColour(uint material) {
+vec3 MaterialColor(uint material) {
     int shade = int(round(float(kShades - 1) * min(Light(lt, ground.normal), 1.0)));
     ivec2 entry = ivec2(2 * (kShownRamp * kShades + shade), material);
     uvec4 front = texelFetch(m_tex, entry, 0);
@@ -110,8 +110,8 @@ void main() {
     ivec2 visual_cell = clamp(ivec2(2.0 * ground.cell.xy), 0, kVisualCells - 1);
     uint visual = texelFetch(v_tex, ground.tile * kVisualCells + visual_cell, 0).r;
 
-    vec3 rgb = MaterialColour(WouldBePainted() ? br_matid : visual & kMaterialMask);
+    vec3 rgb = MaterialColor(WouldBePainted() ? br_matid : visual & kMaterialMask);
     rgb = WithProbe(WithHighlight(rgb));
     if (!gl_FrontFacing) rgb = 0.25 * (1.0 - rgb);
-    colour = vec4(WithBrush(WithGrid(rgb, (visual & kElevatedBit) != 0u)), 1.0);
+    color = vec4(WithBrush(WithGrid(rgb, (visual & kElevatedBit) != 0u)), 1.0);
 }

@@ -1,5 +1,4 @@
 // The mouse and the touches in the scene and on the on-screen keyboard.
-
 #include <functional>
 
 #include "engine/game/input.h"

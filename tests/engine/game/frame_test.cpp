@@ -1,5 +1,4 @@
 // Steering, the player's actions, and the clock of the interface.
-
 #include <filesystem>
 
 #include "base/file.h"

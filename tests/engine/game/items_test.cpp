@@ -1,5 +1,4 @@
 // Picking up, arranging, using and dropping items.
-
 #include <cmath>
 
 #include "engine/physics/physics.h"

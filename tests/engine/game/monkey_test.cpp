@@ -1,5 +1,4 @@
 // Long seeded runs of random events. Besides what they assert, they are there for the sanitizers.
-
 #include <climits>
 #include <filesystem>
 #include <random>

@@ -1,5 +1,4 @@
 // What the game sends, and what it makes of the server's messages.
-
 #include <cmath>
 #include <random>
 

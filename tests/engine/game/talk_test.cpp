@@ -1,5 +1,4 @@
 // Talking: the box's keys, bubbles, and the talk memory.
-
 #include "base/bytes.h"
 #include "base/file.h"
 #include "play.h"

@@ -82,7 +82,7 @@ TEST_F(Bag, ItemsThatCoverNothingStillRunOutOfRoom) {
     EXPECT_EQ(one_more->purpose, Item::WORLD);
 }
 
-TEST_F(Bag, TheFocusStaysOnItsItemOrGoesToANeighbour) {
+TEST_F(Bag, TheFocusStaysOnItsItemOrGoesToANeighbor) {
     for (int i = 0; i < 5; ++i) Pick(3, 3);
     inventory.SetFocus(2);
     for (const auto& [removed, focus] : {std::pair{4, 2}, {0, 1}, {1, 1}, {1, 0}, {0, -1}}) {

@@ -110,7 +110,7 @@ TEST(Physics, WalksWhereTheViewPointsAndNoFasterThanItMay) {
     const struct {
         const char* what;
         float yaw, x_force, y_force, water;
-        double dx, dy;  // In a step.
+        double dx, dy;  ///< In a step.
         float dir;
     } cases[] = {
         {"ahead", 0, 0, 1, 0, 0, 0.540, 180},
@@ -186,7 +186,7 @@ TEST(Physics, ClimbsStepsAndLedgesButNotWalls) {
         int alpha;
         bool jumping;
         bool passes;
-        double ends_at;  // Above the ground.
+        double ends_at;  ///< Above the ground.
     } cases[] = {
         {"walks up a step", 32, 128, false, true, 32},       {"does not walk up a ledge", 88, 0, false, false, 0},
         {"jumps onto a ledge", 88, 0, true, true, 88},       {"is stopped by a wall", 112, 0, true, false, 0},

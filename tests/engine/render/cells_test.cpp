@@ -48,8 +48,8 @@ constexpr int32_t Paint(int r, int g, int b, int diffuse = 255, int32_t kind = S
     return Sample::Make(Rgb555(r, g, b), diffuse, kind | Sample::kColor).bits;
 }
 
-/// Converts one cell, above the water. Every material is red on white; the glyph is 'a' + ramp in full light, else 'A'
-/// + shade.
+/// Converts one cell, above the water. The material is red on white, and its glyph is 'a' + ramp in full light and
+/// 'A' + shade in any other.
 AnsiCell Convert(const SampleBlock& block, const SampleBlock& below) {
     static MaterialTable materials;
     for (int ramp = 0; ramp < kMaterialRamps; ++ramp)

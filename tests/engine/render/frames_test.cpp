@@ -1,5 +1,4 @@
 // Whole frames of generated landscapes. The checksums pin every cell: work on the renderer's speed must not move them.
-
 #include <gtest/gtest.h>
 
 #include <array>

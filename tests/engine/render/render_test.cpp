@@ -164,7 +164,6 @@ TEST(Render, TheShadowFallsOnGroundWithinReachInItsLastShadeAtMost) {
     EXPECT_EQ(scene.Draw({.pos = {4, 4, 166}, .w = 20, .h = 20}).At(10, 5).bk, kGreen);
 }
 
-/// The sanitizers are the real judge of this one.
 TEST(Render, MoreMeshesThanCanBeDrawnAreLeftOutOfThatFrameOnly) {
     Scene scene;
     std::string faces;
@@ -182,6 +181,7 @@ TEST(Render, MoreMeshesThanCanBeDrawnAreLeftOutOfThatFrameOnly) {
     EXPECT_FALSE(SamplesOfKind(scene, Sample::kKindMeshOrEvenPatch).empty());
 }
 
+/// The sanitizers are the real judge of this one.
 TEST(Render, WildNumbersStillFillTheGrid) {
     constexpr float kWild[] = {0, 1e-30f, -1, 3e4, 1e9, -1e19f, FLT_MAX, INFINITY, -INFINITY, NAN};
     Scene scene;

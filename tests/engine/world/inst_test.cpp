@@ -89,11 +89,10 @@ TEST_F(Instances, AWorldRefusesToDeleteAnothersInstance) {
 
 TEST_F(Instances, AGameWithoutAWorldDoesNothing) {
     const float pos[3] = {};
-    const int reps[4] = {};
     Item item = {.proto = &protos[0]};
-    EXPECT_EQ(CreateInst(nullptr, figure, kLiveInstFlags, pos, 0, 0, 0, reps, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateInst(nullptr, figure, kLiveInstFlags, pos, 0, 0, 0, kNoReps, nullptr, 0), nullptr);
     EXPECT_EQ(CreateInst(nullptr, &item, kLiveInstFlags, pos, 0, 0), nullptr);
-    EXPECT_FALSE(UpdateSpriteInst(nullptr, nullptr, figure, pos, 0, 0, 0, reps));
+    EXPECT_FALSE(UpdateSpriteInst(nullptr, nullptr, figure, pos, 0, 0, 0, kNoReps));
     EXPECT_TRUE(QueryInsts(nullptr).empty());
 
     const double down[3] = {0, 0, -1};

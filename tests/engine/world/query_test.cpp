@@ -159,8 +159,7 @@ TEST_F(Picks, MeetTheOpaqueCellsOfTheFrameThatFacesThem) {
     Sprite* sprite = DecodeSprite(Gzip(SheetContent(4, 8, {layout, digits, picture})));
     ASSERT_NE(sprite, nullptr);
     const float foot[3] = {10, 20, 100};
-    const int reps[4] = {};
-    Inst* inst = CreateInst(world, sprite, kPlacedInstFlags, foot, 0, 0, 0, reps, nullptr, kNoStoryId);
+    Inst* inst = CreateInst(world, sprite, kPlacedInstFlags, foot, 0, 0, 0, kNoReps, nullptr, kNoStoryId);
     AddPyramid(-500, -500, -2000, 1000);
     RebuildWorld(world, false);
 

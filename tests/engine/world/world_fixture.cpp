@@ -13,8 +13,6 @@ constexpr std::string_view kPyramid =
     "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n"
     "3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n";
 
-constexpr int kNoReps[4] = {};
-
 }  // namespace
 
 Scene::Scene() {

@@ -8,14 +8,13 @@
 
 #include "base/clock.h"
 #include "base/numeric.h"
-#include "client/term/term.h"
 #include "client/terminal/terminal.h"
 #include "engine/game/game.h"
 #include "engine/host/host.h"
 
 namespace {
 
-/// As many as a GL window shows at most. A larger terminal has a smaller grid in its top left corner.
+/// As many as a game draws at most. A larger terminal has a smaller grid in its top left corner.
 constexpr int kMaxCells = kMaxColumns * kMaxRows;
 
 constexpr std::string_view kEraseScreen = "\033[49m\033[2J";

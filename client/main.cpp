@@ -1,6 +1,7 @@
-// glyphwalk [-term] [-url [name@]host[:port][/path]]
+// glyphwalk [-term] [-url [name@]host[:port]/ws/y5/]
 //
-// The client joins a server when asked to, loads the map, and plays on it in a GL window or in the terminal.
+// The client joins a server when asked to, loads the map, and plays on it in a GL window or in the terminal. The name
+// and the port may be left out of the address, but not the path, which is the only one that the server answers on.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>

@@ -71,8 +71,6 @@ float rot_yaw = 45;
 int probe_z = 55;
 
 MyMaterial* GetMaterialArr() { return mat.data(); }
-const char* GetConfPath() { return "glyphwalk.cfg"; }
-void SyncConf() {}
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // Chat lines appear at once, also in a file.

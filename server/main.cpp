@@ -24,19 +24,13 @@ int ServeMap() {
 
 }  // namespace
 
-// The engine's host. This program only loads a map and never plays, so it has no connection of its own.
+// The engine's host. This program only loads a map and never plays, so it links the hooks of a program that has no
+// connection of its own.
 
 Terrain* terrain = nullptr;
 World* world = nullptr;
-Server* server = nullptr;
 
 MyMaterial* GetMaterialArr() { return mat.data(); }
-const char* GetConfPath() { return "glyphwalk.cfg"; }
-void SyncConf() {}
-
-bool Server::Send(const uint8_t*, int) { return false; }
-void Server::Proc() {}
-void Server::Log(const char*) {}
 
 int main() {
     // Each line of the log appears at once, also in a file or a pipe.

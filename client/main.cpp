@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "client/connection.h"
 #include "client/terminal_mode.h"
@@ -45,9 +46,8 @@ bool RequirePlayerSprite() {
 void LoadGameMap() {
     Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
     if (!map.error.empty()) std::fprintf(stderr, "%s\n", map.error.c_str());
-    terrain = map.terrain.release();
-    world = map.world.release();
     mat = map.materials;
+    HoldMap(std::move(map));
 }
 
 int Play(const Options& options, GameServer* connection) {
@@ -84,8 +84,7 @@ int main(int argc, char** argv) {
     const int status = Play(options, connection);
 
     Disconnect();
-    DeleteTerrain(terrain);
-    DeleteWorld(world);
+    FreeHeldMap();
     PurgeItemInstCache();
     FreeSprites();
     if (!options.in_terminal) DumpLeakCounter();

@@ -1,8 +1,8 @@
 // glyphwalk-server: loads the game's map, then relays the players' messages on port 8080.
 #include <cstdio>
+#include <utility>
 
 #include "base/messages.h"
-#include "engine/game/server.h"
 #include "engine/game/sprites.h"
 #include "engine/host/host.h"
 #include "engine/map/map.h"
@@ -14,11 +14,10 @@ MaterialTable mat;
 
 /// The relay does not depend on the map, so it runs with whatever could be read.
 int ServeMap() {
-    const Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
+    Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
     if (!map.error.empty()) std::fprintf(stderr, "%s\n", map.error.c_str());
-    terrain = map.terrain.get();
-    world = map.world.get();
     mat = map.materials;
+    HoldMap(std::move(map));
     return ServerLoop(kServerPort);
 }
 
@@ -37,6 +36,7 @@ int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     LoadSprites();
     const int status = ServeMap();
+    FreeHeldMap();
     PurgeItemInstCache();
     FreeSprites();
     return status;

@@ -42,15 +42,18 @@ Times MeasureWalk() {
     std::vector<AnsiCell> cells(kWidth * kHeight);
     char glyphs[256][4];
     BuildGlyphTable(glyphs);
+    Terminal* terminal = CreateTerminal();
 
     std::vector<double> drawing, encoding;
     for (int frame = 0; frame < kFrames; ++frame) {
         game->OnKeyb(frame % 100 >= 70 ? Game::KEYB_DOWN : Game::KEYB_UP, VYK_Q);
         drawing.push_back(CpuSecondsOf([&] { game->Render(frame * kFrameUs, cells.data(), kWidth, kHeight); }));
         encoding.push_back(CpuSecondsOf([&] {
-            EncodeFrame(cells.data(), kWidth, kHeight, glyphs, [](std::string_view bytes) { KeepResult(bytes); });
+            EncodeFrame(*terminal, cells.data(), kWidth, kHeight, glyphs,
+                        [](std::string_view bytes) { KeepResult(bytes); });
         }));
     }
+    DeleteTerminal(terminal);
     DeleteGame(game);
     return {.ours = Median(encoding), .yardstick = Median(drawing)};
 }

@@ -1,14 +1,13 @@
 // From an address on the command line to a connection that has joined.
 #include <sys/socket.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 
 #include "base/bytes.h"
+#include "base/clock.h"
 #include "base/messages.h"
 #include "client/connection.h"
 #include "client/game_server.h"
@@ -25,40 +24,43 @@ constexpr int kJoinAnswerSize = 4;
 /// full only when the server has stopped reading.
 constexpr timeval kSendTimeout = {.tv_sec = 0, .tv_usec = 1000};
 
-/// Shuts a socket down unless it is destroyed in time. That ends whichever wait the socket's user is in, so one limit
-/// covers a series of steps, however slowly the peer lets its bytes trickle.
-class Deadline {
-public:
-    Deadline(int sock, int timeout_ms) : sock_(sock), timeout_(timeout_ms) {}
-    ~Deadline() {
-        {
-            const std::lock_guard lock(mutex_);
-            is_met_ = true;
-        }
-        met_.notify_one();
-        if (thread_) THREAD_JOIN(thread_);
-    }
+/// How often the watch of a Deadline looks whether it has been called off, in milliseconds. A join that is done waits
+/// no longer than this for the watch to end.
+constexpr int kWatchStepMs = 5;
 
-    [[nodiscard]] bool Start() {
-        thread_ = THREAD_CREATE(Watch, this);
-        return thread_ != nullptr;
-    }
-
-private:
-    static void* Watch(void* cookie) {
-        Deadline& self = *static_cast<Deadline*>(cookie);
-        std::unique_lock lock(self.mutex_);
-        if (!self.met_.wait_for(lock, self.timeout_, [&] { return self.is_met_; })) TCP_SHUTDOWN(self.sock_);
-        return nullptr;
-    }
-
-    const int sock_;
-    const std::chrono::milliseconds timeout_;
-    THREAD_HANDLE* thread_ = nullptr;
-    std::mutex mutex_;
-    std::condition_variable met_;
-    bool is_met_ = false;
+/// Shuts a socket down at a time limit unless it is called off first. That ends whichever wait the socket's user is
+/// in, so one limit covers a series of steps, however slowly the peer lets its bytes trickle.
+///
+///     Deadline deadline = {.sock = sock, .end_us = GetTime() + limit_us};
+///     if (StartDeadline(deadline)) { ...steps...; if (!MeetDeadline(deadline)) ...too late... }
+struct Deadline {
+    int sock;
+    uint64_t end_us;  ///< On the clock of GetTime.
+    /// The watch and the caller each count this up once. Whichever makes it 1 decides whether the limit was met.
+    volatile unsigned claims = 0;
+    THREAD_HANDLE* watch = nullptr;
 };
+
+void* WatchDeadline(void* cookie) {
+    Deadline& deadline = *static_cast<Deadline*>(cookie);
+    while (INTERLOCKED_READ(&deadline.claims) == 0 && GetTime() < deadline.end_us) THREAD_SLEEP(kWatchStepMs);
+    if (INTERLOCKED_INC(&deadline.claims) == 1) TCP_SHUTDOWN(deadline.sock);
+    return nullptr;
+}
+
+/// Starts the watch. False, and nothing started, when there is no thread for it.
+[[nodiscard]] bool StartDeadline(Deadline& deadline) {
+    deadline.watch = THREAD_CREATE(WatchDeadline, &deadline);
+    return deadline.watch != nullptr;
+}
+
+/// Calls the watch off and waits for it to end. False when the limit came first and the socket is shut down.
+[[nodiscard]] bool MeetDeadline(Deadline& deadline) {
+    const bool in_time = INTERLOCKED_INC(&deadline.claims) == 1;
+    THREAD_JOIN(deadline.watch);
+    deadline.watch = nullptr;
+    return in_time;
+}
 
 /// Cuts `text` at its first `separator` and returns what stood behind that.
 std::optional<std::string_view> CutOffTail(std::string_view& text, char separator) {
@@ -154,11 +156,11 @@ GameServer* Connect(const char* host, const char* port, const char* path, const 
     sockaddr_in address;
     const int sock = CreateSocket(host, port, address);
     std::optional<JoinAnswer> answer;
-    if (sock >= 0) {
-        Deadline deadline(sock, timeout_ms);
-        if (deadline.Start() && ConnectSocket(sock, address) && SendUpgradeRequest(sock, host, path) &&
-            SkipUpgradeAnswer(sock))
+    Deadline deadline = {.sock = sock, .end_us = GetTime() + static_cast<uint64_t>(std::max(timeout_ms, 0)) * 1000};
+    if (sock >= 0 && StartDeadline(deadline)) {
+        if (ConnectSocket(sock, address) && SendUpgradeRequest(sock, host, path) && SkipUpgradeAnswer(sock))
             answer = RequestJoin(sock, name);
+        if (!MeetDeadline(deadline)) answer.reset();
     }
     if (!answer) {
         if (sock >= 0) TCP_CLOSE(sock);

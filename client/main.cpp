@@ -1,9 +1,11 @@
-// glyphwalk [-term] [-url [name@]host[:port][/path]]
+// glyphwalk [-term] [-url [name@]host[:port]/ws/y5/]
 //
-// The client joins a server when asked to, loads the map, and plays on it in a GL window or in the terminal.
+// The client joins a server when asked to, loads the map, and plays on it in a GL window or in the terminal. The name
+// and the port may be left out of the address, but not the path, which is the only one that the server answers on.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "client/connection.h"
 #include "client/terminal_mode.h"
@@ -44,9 +46,8 @@ bool RequirePlayerSprite() {
 void LoadGameMap() {
     Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
     if (!map.error.empty()) std::fprintf(stderr, "%s\n", map.error.c_str());
-    terrain = map.terrain.release();
-    world = map.world.release();
     mat = map.materials;
+    HoldMap(std::move(map));
 }
 
 int Play(const Options& options, GameServer* connection) {
@@ -70,8 +71,6 @@ float rot_yaw = 45;
 int probe_z = 55;
 
 MyMaterial* GetMaterialArr() { return mat.data(); }
-const char* GetConfPath() { return "glyphwalk.cfg"; }
-void SyncConf() {}
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // Chat lines appear at once, also in a file.
@@ -85,8 +84,7 @@ int main(int argc, char** argv) {
     const int status = Play(options, connection);
 
     Disconnect();
-    DeleteTerrain(terrain);
-    DeleteWorld(world);
+    FreeHeldMap();
     PurgeItemInstCache();
     FreeSprites();
     if (!options.in_terminal) DumpLeakCounter();

@@ -8,14 +8,13 @@
 
 #include "base/clock.h"
 #include "base/numeric.h"
-#include "client/term/term.h"
 #include "client/terminal/terminal.h"
 #include "engine/game/game.h"
 #include "engine/host/host.h"
 
 namespace {
 
-/// As many as a GL window shows at most. A larger terminal has a smaller grid in its top left corner.
+/// As many as a game draws at most. A larger terminal has a smaller grid in its top left corner.
 constexpr int kMaxCells = kMaxColumns * kMaxRows;
 
 constexpr std::string_view kEraseScreen = "\033[49m\033[2J";
@@ -29,6 +28,7 @@ struct Size {
 };
 
 struct TerminalGame {
+    Terminal* tty;
     Game* game;
     Size terminal;
     Size grid;
@@ -71,11 +71,11 @@ void OnMouse(TerminalMouse kind, int x, int y, void* cookie) {
 
 void RunPass(TerminalGame& play) {
     const uint64_t now = GetTime();
-    ParseInput({OnKey, OnMouse, &play});
+    ParseInput(*play.tty, {OnKey, OnMouse, &play});
     FollowTerminalSize(play);
     if (server) server->Proc();
     play.game->Render(now, play.cells.data(), play.grid.w, play.grid.h);
-    Print(play.cells.data(), play.grid.w, play.grid.h, play.glyphs);
+    Print(*play.tty, play.cells.data(), play.grid.w, play.grid.h, play.glyphs);
     // Chat lines are printed behind the last cell, where no frame would cover them again.
     if (play.grid.w < play.terminal.w) WriteToTerminal(kEraseRestOfScreen);
 }
@@ -83,20 +83,22 @@ void RunPass(TerminalGame& play) {
 }  // namespace
 
 int RunTerminalMode() {
+    Terminal* const tty = CreateTerminal();
     running = true;
     CatchSignals();
-    SetScreen(true);
+    SetScreen(*tty, true);
 
     const uint64_t start = GetTime();
     const float pos[3] = {pos_x, pos_y, pos_z};
-    TerminalGame play{.game = CreateGame(probe_z, pos, rot_yaw, 0, start)};
+    TerminalGame play{.tty = tty, .game = CreateGame(probe_z, pos, rot_yaw, 0, start)};
     BuildGlyphTable(play.glyphs);
     uint64_t passes = 0;
     for (; running; ++passes) RunPass(play);
 
     const uint64_t elapsed_us = std::max<uint64_t>(GetTime() - start, 1);
     DeleteGame(play.game);
-    SetScreen(false);
+    SetScreen(*tty, false);
+    DeleteTerminal(tty);
     std::printf("FPS: %f (%dx%d)\n", passes * 1e6 / elapsed_us, play.grid.w, play.grid.h);
     return EXIT_SUCCESS;
 }

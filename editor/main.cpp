@@ -94,15 +94,9 @@ bool StepFont(int step) {
 
 }  // namespace
 
-// The editor's games are always alone.
-Server* server = nullptr;
-bool Server::Send(const uint8_t*, int) { return false; }
-void Server::Proc() {}
-void Server::Log(const char*) {}
+// The editor's games are always alone, so it links the hooks of a program without a connection.
 
 MyMaterial* GetMaterialArr() { return editor->mat.data(); }
-const char* GetConfPath() { return "glyphwalk.cfg"; }
-void SyncConf() {}
 
 GLuint GetGLFont(int* font_wh, const int*) {
     const MyFont& atlas = font[editor->active_font];

@@ -1,8 +1,8 @@
 // glyphwalk-server: loads the game's map, then relays the players' messages on port 8080.
 #include <cstdio>
+#include <utility>
 
 #include "base/messages.h"
-#include "engine/game/server.h"
 #include "engine/game/sprites.h"
 #include "engine/host/host.h"
 #include "engine/map/map.h"
@@ -14,35 +14,29 @@ MaterialTable mat;
 
 /// The relay does not depend on the map, so it runs with whatever could be read.
 int ServeMap() {
-    const Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
+    Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
     if (!map.error.empty()) std::fprintf(stderr, "%s\n", map.error.c_str());
-    terrain = map.terrain.get();
-    world = map.world.get();
     mat = map.materials;
+    HoldMap(std::move(map));
     return ServerLoop(kServerPort);
 }
 
 }  // namespace
 
-// The engine's host. This program only loads a map and never plays, so it has no connection of its own.
+// The engine's host. This program only loads a map and never plays, so it links the hooks of a program that has no
+// connection of its own.
 
 Terrain* terrain = nullptr;
 World* world = nullptr;
-Server* server = nullptr;
 
 MyMaterial* GetMaterialArr() { return mat.data(); }
-const char* GetConfPath() { return "glyphwalk.cfg"; }
-void SyncConf() {}
-
-bool Server::Send(const uint8_t*, int) { return false; }
-void Server::Proc() {}
-void Server::Log(const char*) {}
 
 int main() {
     // Each line of the log appears at once, also in a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     LoadSprites();
     const int status = ServeMap();
+    FreeHeldMap();
     PurgeItemInstCache();
     FreeSprites();
     return status;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/term/term.h"
+#include "engine/game/game.h"
 #include "platform/gl/texture.h"
 #include "term_shaders.h"
 

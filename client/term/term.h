@@ -15,10 +15,6 @@
 
 // Windows
 
-/// No window shows more cells than this.
-constexpr int kMaxColumns = 160;
-constexpr int kMaxRows = 90;
-
 /// Opens and shows a game window whose context shares objects with that of `share`, which may be null. `on_close`, if
 /// not null, runs as the window closes, while its context is still current. `yaw` and `pos` are not used.
 /// False when there is no display or OpenGL falls short.

@@ -156,13 +156,13 @@ size_t ParseEvents(std::string_view bytes, const TerminalEvents& events) {
     return used;
 }
 
-void ParseInput(const TerminalEvents& events) {
-    static char stream[256];
-    static size_t stream_bytes = 0;
-
+void ParseInput(Terminal& terminal, const TerminalEvents& events) {
     pollfd input = {.fd = STDIN_FILENO, .events = POLLIN};
     if (poll(&input, 1, 0) <= 0 || !(input.revents & POLLIN)) return;
-    stream_bytes += std::max<ssize_t>(read(STDIN_FILENO, stream + stream_bytes, sizeof stream - stream_bytes), 0);
+    char* const stream = terminal.stream;
+    size_t& stream_bytes = terminal.stream_bytes;
+    const size_t room = sizeof terminal.stream - stream_bytes;
+    stream_bytes += std::max<ssize_t>(read(STDIN_FILENO, stream + stream_bytes, room), 0);
 
     // A tail may be a sequence that the next read completes. If nothing at all made sense, waiting will not help.
     const size_t used = ParseEvents({stream, stream_bytes}, events);

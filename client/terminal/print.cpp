@@ -12,8 +12,6 @@
 namespace {
 
 constexpr std::string_view kCursorHome = "\033[H";
-/// Output is handed on once more than this is pending, which no frame of ordinary size reaches.
-constexpr size_t kFlushBytes = 2'304'134;
 
 /// Text that is copied in one go with its padding; the next piece overwrites what was too much.
 struct Piece {
@@ -26,6 +24,8 @@ Piece MakePiece(const std::string& text) {
     piece.length = static_cast<uint8_t>(text.copy(piece.text, sizeof piece.text));
     return piece;
 }
+
+static_assert(3 * sizeof(Piece) <= kTerminalMostPerCell, "two colours and a glyph");
 
 char* Append(char* out, const Piece& piece) {
     std::memcpy(out, &piece, sizeof piece);
@@ -75,9 +75,10 @@ void BuildGlyphTable(char glyphs[256][4]) {
     for (int glyph = 0; glyph < 256; ++glyph) glyphs[glyph][UTF8(CP437[glyph], glyphs[glyph])] = '\0';
 }
 
-void EncodeFrame(const AnsiCell* cells, int w, int h, const char glyphs[256][4], void (*write)(std::string_view)) {
+void EncodeFrame(Terminal& terminal, const AnsiCell* cells, int w, int h, const char glyphs[256][4],
+                 void (*write)(std::string_view)) {
     static const ColorPieces colors = BuildColorPieces();
-    static char buffer[kFlushBytes + 3 * sizeof(Piece)];
+    char* const buffer = terminal.output;
     uint8_t glyph_lengths[256];
     for (int glyph = 0; glyph < 256; ++glyph) glyph_lengths[glyph] = static_cast<uint8_t>(std::strlen(glyphs[glyph]));
 
@@ -100,14 +101,14 @@ void EncodeFrame(const AnsiCell* cells, int w, int h, const char glyphs[256][4],
             out += glyph_lengths[cell.gl];
             fg = cell.fg;
             bk = cell.bk;
-            flush_above(kFlushBytes);
+            flush_above(kTerminalFlushBytes);
         }
         if (y > 0) *out++ = '\n';
-        flush_above(kFlushBytes);
+        flush_above(kTerminalFlushBytes);
     }
     flush_above(0);
 }
 
-void Print(const AnsiCell* cells, int w, int h, const char glyphs[256][4]) {
-    EncodeFrame(cells, w, h, glyphs, WriteToTerminal);
+void Print(Terminal& terminal, const AnsiCell* cells, int w, int h, const char glyphs[256][4]) {
+    EncodeFrame(terminal, cells, w, h, glyphs, WriteToTerminal);
 }

@@ -26,10 +26,11 @@ constexpr std::string_view kLeaveScreen = "\033[39m\033[49m\033[?1049l\033[?7h\0
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 50;
 
-std::atomic<bool> screen_on = false;
+/// The terminal whose screen is on, which a signal gives back.
+std::atomic<Terminal*> screen_owner = nullptr;
 
 void GiveTerminalBack() {
-    if (screen_on) SetScreen(false);
+    if (Terminal* owner = screen_owner) SetScreen(*owner, false);
 }
 
 /// Lets `signal` do what it does by default. Returns only if that is to stop the process, once it is continued.
@@ -47,10 +48,10 @@ void RaiseUncaught(int signal) {
 
 void LeaveScreenFor(int signal, siginfo_t*, void*) {
     const int interrupted_errno = errno;
-    const bool was_on = screen_on;
+    Terminal* const owner = screen_owner;
     GiveTerminalBack();
     RaiseUncaught(signal);
-    if (was_on) SetScreen(true);
+    if (owner) SetScreen(*owner, true);
     errno = interrupted_errno;
 }
 
@@ -85,20 +86,22 @@ void ProvideSignalStack() {
 
 }  // namespace
 
-void SetScreen(bool on) {
-    static termios old;
-    static bool have_old = false;
+Terminal* CreateTerminal() { return new Terminal; }
+
+void DeleteTerminal(Terminal* terminal) { delete terminal; }
+
+void SetScreen(Terminal& terminal, bool on) {
     if (on) {
-        have_old = tcgetattr(STDIN_FILENO, &old) == 0;
-        screen_on = true;
-        termios raw = old;
+        terminal.have_old = tcgetattr(STDIN_FILENO, &terminal.old) == 0;
+        screen_owner = &terminal;
+        termios raw = terminal.old;
         raw.c_iflag = (raw.c_iflag & ~IGNBRK) | BRKINT;
         raw.c_lflag = (raw.c_lflag & ~(ICANON | ECHO)) | ISIG;
-        if (have_old) tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        if (terminal.have_old) tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         WriteToTerminal(kEnterScreen);
     } else {
-        if (have_old) tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        screen_on = false;
+        if (terminal.have_old) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.old);
+        screen_owner = nullptr;
         WriteToTerminal(kLeaveScreen);
     }
 }

@@ -55,7 +55,7 @@ Editor* CreateEditor() {
     SetDefaultMaterials(*editor);
     SetDefaultPalettes(*editor);
     editor->palettes_loaded = PaletteScan(editor->pal, "./palettes");
-    ReplaceMap(*editor, CreateStartTerrain(editor->random), CreateWorld());
+    ReplaceMap(*editor, MakeMap(CreateStartTerrain(editor->random), CreateWorld()));
     LookAtStartTerrain();
     return editor;
 }

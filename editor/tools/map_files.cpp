@@ -1,6 +1,7 @@
 #include "editor/tools/map_files.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "base/text.h"
 #include "base/units.h"
@@ -30,11 +31,10 @@ void AddPatchesFromImage(void* cookie, VYK_ImageFormat format, int w, int h, con
 
 }  // namespace
 
-void ReplaceMap(Editor& editor, Terrain* new_terrain, World* new_world) {
+void ReplaceMap(Editor& editor, Map map) {
     if (editor.close_games) editor.close_games();
     DeleteMap(editor);
-    terrain = new_terrain;
-    world = new_world;
+    HoldMap(std::move(map));
     MeshScan(world, GetMeshFolder(editor));
     editor.active_mesh = GetFirstMesh(world);
 }
@@ -42,15 +42,12 @@ void ReplaceMap(Editor& editor, Terrain* new_terrain, World* new_world) {
 void DeleteMap(Editor& editor) {
     PurgeHistory(editor);
     FreeMeshCookies(world);
-    DeleteWorld(world);
-    DeleteTerrain(terrain);
-    world = nullptr;
-    terrain = nullptr;
+    FreeHeldMap();
     editor.active_mesh = nullptr;
 }
 
 void New(Editor& editor) {
-    ReplaceMap(editor, CreateTerrain(), CreateWorld());
+    ReplaceMap(editor, MakeMap(CreateTerrain(), CreateWorld()));
     vykLoadImage(kHeightImagePath, terrain, AddPatchesFromImage);
 }
 
@@ -60,8 +57,8 @@ std::string Load(Editor& editor, const std::string& path) {
     for (const std::string& name : map.unread_meshes)
         std::fprintf(stderr, "cannot read the mesh %s\n", Printable(name).c_str());
 
-    ReplaceMap(editor, map.terrain.release(), map.world.release());
     editor.mat = map.materials;
+    ReplaceMap(editor, std::move(map));
     editor.changed_materials.set();
     return {};
 }

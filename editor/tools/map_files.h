@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "engine/map/map.h"
+
 struct Editor;
-struct Terrain;
-struct World;
 
 /// The image of heights that New reads, from the working directory.
 constexpr const char* kHeightImagePath = "./maps/new.png";
@@ -19,7 +19,7 @@ void New(Editor& editor);
 [[nodiscard]] std::string Load(Editor& editor, const std::string& path);
 [[nodiscard]] std::string Save(const Editor& editor, const std::string& path);
 
-/// Takes over a terrain and a world as the edited map.
-void ReplaceMap(Editor& editor, Terrain* new_terrain, World* new_world);
+/// Makes `map` the edited map.
+void ReplaceMap(Editor& editor, Map map);
 /// Frees the edited map with its history, and leaves `terrain` and `world` null.
 void DeleteMap(Editor& editor);

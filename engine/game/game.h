@@ -32,6 +32,11 @@
 struct Physics;
 struct Renderer;
 
+/// The largest grid that a front end asks a game to draw, in cells. A larger screen gets larger cells or a grid that
+/// does not fill it, so the work of a frame stays bounded.
+constexpr int kMaxColumns = 160;
+constexpr int kMaxRows = 90;
+
 /// The name that the player of the next new game gets.
 extern char player_name[kNameSize];
 

@@ -31,7 +31,7 @@ struct Server {
     /// that servers send, else 0.
     int Proc(const uint8_t* data, int len);
 
-    // What each program defines
+    // What each program defines: the client for its connection, the others through the `offline` library (offline.cpp)
 
     /// Sends one message. False means that the connection is gone, and `server` is null from then on.
     bool Send(const uint8_t* data, int len);

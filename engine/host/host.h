@@ -1,5 +1,7 @@
 // Everything that the engine and the GL game window ask of the program they are linked into. Each program defines
-// these for itself, and with them three members of `Server` (engine/game/server.h): Send, Proc() and Log.
+// these for itself, but for the two of the phrase file, which are the same everywhere and defined here (conf.cpp).
+// Three more hooks are members of `Server` (engine/game/server.h): Send, Proc() and Log, which the client defines for
+// its connection and the others take from the `offline` library of engine/game.
 #pragma once
 
 struct MyMaterial;

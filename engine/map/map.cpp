@@ -37,6 +37,13 @@ std::string DescribeErrno(const std::string& path) { return path + ": " + std::s
 
 }  // namespace
 
+Map MakeMap(Terrain* made_terrain, World* made_world) {
+    Map map;
+    map.terrain.reset(made_terrain);
+    map.world.reset(made_world);
+    return map;
+}
+
 Map ParseMap(std::span<const uint8_t> bytes, const std::string& mesh_folder, MapUse use) {
     Map map;
     map.error = ReadSections({bytes}, use, map);

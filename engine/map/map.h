@@ -5,12 +5,16 @@
 //
 //     Map map = LoadMap(kGameMapPath, kMeshFolder, MapUse::kPlay);
 //     if (!map.error.empty()) fprintf(stderr, "%s\n", map.error.c_str());
-//     terrain = map.terrain.release();
-//     world = map.world.release();
 //     mat = map.materials;
+//     HoldMap(std::move(map));  // Now `terrain` and `world` point into it.
+//     ...
+//     FreeHeldMap();
 //
-// while the editor, on an error, drops the Map and keeps the one it has. Load the sprites first: the world finds its
+// while the editor, on an error, drops the Map and keeps the one it holds. Load the sprites first: the world finds its
 // sprites and item prototypes among those already loaded.
+//
+// Every program holds the map that it plays on or edits in the same way: here, with the host globals `terrain` and
+// `world` (engine/host/host.h) pointing into it. Nothing else deletes them.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +54,19 @@ struct Map {
     std::vector<std::string> unread_meshes;
 };
 
+/// Takes over a terrain and a world that were made rather than read. Either may be null.
+[[nodiscard]] Map MakeMap(Terrain* terrain, World* world);
+
 /// Reads the map file at `path`, and each mesh that it names from `mesh_folder`. An error begins with the path.
 [[nodiscard]] Map LoadMap(const std::string& path, const std::string& mesh_folder, MapUse use);
 /// LoadMap from the content of a file.
 [[nodiscard]] Map ParseMap(std::span<const uint8_t> bytes, const std::string& mesh_folder, MapUse use);
+
+/// Makes `map` the one that the program plays on or edits: from now on `terrain` and `world` point at its terrain and
+/// its world, either of which may be null. The map held before is deleted, so nothing may play on that one any more.
+void HoldMap(Map map);
+/// Deletes the map held, and leaves `terrain` and `world` null.
+void FreeHeldMap();
 
 /// Writes a map file. A file already at `path` is replaced only once the new one is complete.
 /// Returns one line for the user on what went wrong; empty on success.

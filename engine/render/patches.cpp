@@ -125,7 +125,7 @@ PatchVertices ProjectPatch(const Renderer& renderer, const uint16_t* heights, in
     const View& view = renderer.view;
     const Double2 per_x{view.xx, view.yx}, per_y{view.xy, view.yy}, per_z{0, view.yz};
     const Double2 offset{std::trunc(view.ox), std::trunc(view.oy)};
-    const bool snap = renderer.camera.snap, mirrored = global_refl_mode;
+    const bool snap = renderer.camera.snap, mirrored = renderer.refl_mode;
     const auto mirror_depth = static_cast<float>(FloorCoordinate(std::trunc(2 * renderer.camera.water)));
 
     PatchVertices vertices;
@@ -168,7 +168,7 @@ void Renderer::RenderPatch(Patch* patch, int x, int y, int /*edges*/, void* cook
                                          .visual_map = GetTerrainVisualMap(patch),
                                          .diagonals = GetTerrainDiag(patch),
                                          .light = renderer.light,
-                                         .kind = global_refl_mode ? Sample::kKindReflection : parity,
-                                         .mirrored = global_refl_mode});
-    if (!global_refl_mode) DrawGrid(renderer.samples, vertices);
+                                         .kind = renderer.refl_mode ? Sample::kKindReflection : parity,
+                                         .mirrored = renderer.refl_mode});
+    if (!renderer.refl_mode) DrawGrid(renderer.samples, vertices);
 }

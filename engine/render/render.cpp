@@ -5,8 +5,6 @@
 #include "engine/terrain/terrain.h"
 #include "engine/world/world.h"
 
-bool global_refl_mode = false;
-
 namespace {
 
 /// Instances multiply their mesh, so a small map can put more in view than could be drawn in an hour. This much takes
@@ -36,8 +34,8 @@ void BeginFrame(Renderer& renderer, uint64_t stamp, Camera camera, const float l
 /// Draws the terrain and the meshes in view, and notes the sprites.
 void DrawScene(Renderer& renderer, const Terrain* terrain, const World* world) {
     constexpr QueryWorldCB kCallbacks{.mesh_cb = Renderer::RenderMesh, .sprite_cb = Renderer::RenderSprite};
-    renderer.view = MakeView(renderer.camera, global_refl_mode);
-    const Frustum clip = MakeFrustum(renderer.camera, global_refl_mode);
+    renderer.view = MakeView(renderer.camera, renderer.refl_mode);
+    const Frustum clip = MakeFrustum(renderer.camera, renderer.refl_mode);
     QueryTerrain(terrain, Frustum::kCount, clip.plane, kAllSides, Renderer::RenderPatch, &renderer);
     QueryWorld(world, Frustum::kCount, clip.plane, &kCallbacks, &renderer);
 }
@@ -45,9 +43,9 @@ void DrawScene(Renderer& renderer, const Terrain* terrain, const World* world) {
 void DrawReflection(Renderer& renderer, const Terrain* terrain, const World* world) {
     const View unmirrored = renderer.view;
     renderer.open_water.Survey(renderer.samples, renderer.camera.water);
-    global_refl_mode = true;
+    renderer.refl_mode = true;
     DrawScene(renderer, terrain, world);
-    global_refl_mode = false;
+    renderer.refl_mode = false;
     renderer.view = unmirrored;
 }
 

@@ -22,9 +22,6 @@ struct Mesh;
 struct MeshGeometry;
 struct Patch;
 
-/// True while the scene is walked for the second time, to draw its mirror image in the water.
-extern bool global_refl_mode;
-
 /// The `kCapacity` nearest of the things offered to it, nearest first.
 template <typename Thing, int kCapacity>
 struct NearestList {
@@ -60,6 +57,8 @@ struct Renderer {
     Camera camera{};
     Light light{};
     View view{};  ///< Of the pass being drawn; between frames, the unmirrored one.
+    /// True while the scene is walked for the second time, to draw its mirror image in the water.
+    bool refl_mode = false;
 
     SampleBuffer samples;
     OpenWater open_water;
@@ -69,7 +68,7 @@ struct Renderer {
     NearestList<Item, kMaxNearbyItems> items;
     NearestList<Inst, kMaxNearbyCharacters> chars;
 
-    Target CurrentTarget() { return {samples, {.level = camera.water, .mirrored = global_refl_mode}, open_water}; }
+    Target CurrentTarget() { return {samples, {.level = camera.water, .mirrored = refl_mode}, open_water}; }
 
     // The callbacks of the walks over the terrain and the world, whose cookie is the renderer
 

@@ -100,7 +100,7 @@ void Renderer::RenderSprite(Inst* inst, Sprite* sprite, const float pos[3], floa
     }
 
     CellPoint cell = ProjectToCell(renderer.view, pos);
-    if (global_refl_mode)
+    if (renderer.refl_mode)
         cell.z = FloorCoordinate(std::trunc(2 * renderer.camera.water - static_cast<float>(cell.z)));
     else
         NoteIfNear(renderer, inst, item, pos);
@@ -109,7 +109,7 @@ void Renderer::RenderSprite(Inst* inst, Sprite* sprite, const float pos[3], floa
                                 .angle = GetSpriteAngle(sprite, yaw - renderer.camera.yaw),
                                 .anim = anim,
                                 .frame = frame,
-                                .refl = global_refl_mode});
+                                .refl = renderer.refl_mode});
 }
 
 void Renderer::RenderSprite(CellGrid grid, const Sprite* sprite, bool refl, int anim, int frame, int angle,

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/clock.h"
 #include "base/messages.h"
 #include "engine/game/server.h"
 #include "engine/host/host.h"
@@ -117,14 +118,26 @@ TEST_F(Connection, FailsWithoutAServerOrWithTooLongAnAddress) {
     EXPECT_FALSE(Connect("localhost", "no such port", "", "bob"));
 }
 
-TEST_F(Connection, GivesUpOnAServerThatNeverFinishesItsAnswer) {
+TEST_F(Connection, TheTimeLimitCutsOffOnlyAJoinThatOutlastsIt) {
     constexpr int kTimeoutMs = 1000;
-    EXPECT_FALSE(Join([&] { EXPECT_TRUE(Eventually([&] { return !peer->Write("x"); })); }, kTimeoutMs));
+    const auto ms_to_join = [&](auto&& script, int timeout_ms, bool joins) {
+        const uint64_t start = GetTime();
+        EXPECT_EQ(Join(script, timeout_ms), joins);
+        Disconnect();
+        return (GetTime() - start) / 1000;
+    };
+    const auto trickle = [&] { EXPECT_TRUE(Eventually([&] { return !peer->Write("x"); })); };
+    EXPECT_GE(ms_to_join(trickle, kTimeoutMs, false), kTimeoutMs);
     const auto answer_only_the_upgrade = [&] {
         peer->Write(kUpgraded);
         EXPECT_EQ(peer->ReadToEnd(), kJoinFrame);
     };
-    EXPECT_FALSE(Join(answer_only_the_upgrade, kTimeoutMs));
+    EXPECT_GE(ms_to_join(answer_only_the_upgrade, kTimeoutMs, false), kTimeoutMs);
+    const auto answer_all = [&] {
+        peer->Write(kUpgraded);
+        if (peer->Read(kJoinFrame.size()) == kJoinFrame) peer->Write(kJoined);
+    };
+    EXPECT_LT(ms_to_join(answer_all, kConnectTimeoutMs, true), kConnectTimeoutMs / 2) << "waited for the limit";
 }
 
 TEST_F(Connection, HandsOverABacklogWholeAndInOrder) {

@@ -64,10 +64,12 @@ TEST(TerminalInput, ACutSequenceIsCompletedOnlyBehindSomethingUseful) {
     ASSERT_EQ(pipe(pipe_ends), 0);
     dup2(pipe_ends[0], STDIN_FILENO);
     std::string log;
+    Terminal* terminal = CreateTerminal();
     for (const std::string_view piece : {"a\033[1;5", "", "A", "\033[1;5", "B"}) {
         ASSERT_EQ(write(pipe_ends[1], piece.data(), piece.size()), std::ssize(piece));
-        ParseInput(Recorder(log));
+        ParseInput(*terminal, Recorder(log));
     }
+    DeleteTerminal(terminal);
     EXPECT_EQ(log, "c97 VYK_UP+4 c66 ");
 }
 
@@ -75,7 +77,9 @@ std::vector<std::string> Encode(const std::vector<AnsiCell>& cells, int w, int h
     static std::vector<std::string> writes;
     char glyphs[256][4];
     BuildGlyphTable(glyphs);
-    EncodeFrame(cells.data(), w, h, glyphs, [](std::string_view bytes) { writes.emplace_back(bytes); });
+    Terminal* terminal = CreateTerminal();
+    EncodeFrame(*terminal, cells.data(), w, h, glyphs, [](std::string_view bytes) { writes.emplace_back(bytes); });
+    DeleteTerminal(terminal);
     return std::exchange(writes, {});
 }
 
@@ -101,7 +105,7 @@ TEST(TerminalScreen, AFaultLeavesTheAlternateScreenFirst) {
     const auto on_screen = [](void (*fault)()) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         CatchSignals();
-        SetScreen(true);
+        SetScreen(*CreateTerminal(), true);
         fault();
     };
     EXPECT_EXIT(on_screen([] { __builtin_trap(); }), testing::KilledBySignal(SIGILL), "1049l");

@@ -11,6 +11,3 @@ MyMaterial* GetMaterialArr() {
     static MaterialTable materials;
     return materials.data();
 }
-
-const char* GetConfPath() { return "glyphwalk.cfg"; }
-void SyncConf() {}

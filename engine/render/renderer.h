@@ -68,8 +68,9 @@ struct Renderer {
     SampleBuffer samples;
     OpenWater open_water;
     std::vector<Vertex> mesh_vertices;  ///< Of the mesh being drawn.
-    int64_t mesh_work_limit = kMaxMeshWork;  ///< Vertices, faces and scanned blocks that a frame may spend on meshes.
-    int64_t mesh_work_left = 0;              ///< What this frame may still spend.
+    /// Vertices, faces and scanned blocks that a frame may spend on meshes.
+    int64_t mesh_work_limit = kMaxMeshWork;
+    int64_t mesh_work_left = 0;  ///< What this frame may still spend.
     std::vector<DeferredSprite> sprites;
     NearestList<Item, kMaxNearbyItems> items;
     NearestList<Inst, kMaxNearbyCharacters> chars;

@@ -19,8 +19,6 @@ constexpr Vec3 kFeetToCentre = {0, 0, world_height / 2};
 constexpr int kMaxSolidAlpha = 128;
 /// Mesh faces within reach of one step. Only a map made to exhaust memory has more, and the rest then do not block.
 constexpr size_t kMaxMeshFaces = 1 << 16;
-/// Faces and lines that a step looks through to find those. It skips further meshes, so that it never takes seconds.
-constexpr size_t kMaxShapesSearched = 1 << 21;
 
 /// In body radii: how much further than the body can get obstacles are looked for, as their boxes are rounded.
 constexpr double kReachMargin = 0.1;
@@ -43,7 +41,8 @@ Vec3 FromScaled(const Vec3& v) { return {v.x / scale_xy, v.y / scale_xy, v.z / s
 /// The cookie of the queries that fill a soup.
 struct Collector {
     std::vector<SoupItem>& soup;
-    Box reach;                           ///< Nothing outside it can be touched in this step. In the units of the scene.
+    Box reach;  ///< Nothing outside it can be touched in this step. In the units of the scene.
+    size_t max_shapes_searched;
     const double* collect_tm = nullptr;  ///< Of the mesh instance whose faces are arriving.
     size_t shapes_searched = 0;
 };
@@ -82,7 +81,7 @@ void FaceCollect(const float coords[9], const uint8_t colors[12], uint32_t visua
 
 void MeshCollect(Mesh* mesh, const double tm[16], void* cookie) {
     Collector& collector = *static_cast<Collector*>(cookie);
-    if (collector.soup.size() >= kMaxMeshFaces || collector.shapes_searched >= kMaxShapesSearched) return;
+    if (collector.soup.size() >= kMaxMeshFaces || collector.shapes_searched >= collector.max_shapes_searched) return;
     const MeshGeometry geometry = GetMeshGeometry(mesh);
     collector.shapes_searched += geometry.faces.size() + geometry.lines.size();
     collector.collect_tm = tm;
@@ -101,10 +100,11 @@ void GatherSoup(Obstacles& obstacles, const Box& reach) {
     const double faces[kFaces][4] = {{1, 0, 0, -reach.min.x}, {-1, 0, 0, reach.max.x}, {0, 1, 0, -reach.min.y},
                                      {0, -1, 0, reach.max.y}, {0, 0, 1, -reach.min.z}, {0, 0, -1, reach.max.z}};
     const QueryWorldCB meshes_only = {.mesh_cb = MeshCollect};
-    Collector collector = {obstacles.soup, reach};
+    Collector collector = {obstacles.soup, reach, obstacles.max_shapes_searched};
     obstacles.soup.clear();
     QueryWorld(obstacles.world, kFaces, faces, &meshes_only, &collector);
     QueryTerrain(obstacles.terrain, kFaces, faces, 0, PatchCollect, &collector);
+    obstacles.shapes_searched = collector.shapes_searched;
 }
 
 /// The direction in which a contact pushes back.

@@ -44,11 +44,18 @@ struct SoupItem {
     Contact CheckCollision(const Vec3& centre, const Vec3& move) const;
 };
 
+/// Faces and lines of meshes that a step looks through to find those that block. It skips further meshes, so that it
+/// never takes seconds.
+constexpr size_t kMaxShapesSearched = 1 << 21;
+
 /// What a body collides with.
 struct Obstacles {
     const Terrain* terrain;
     const World* world;
     std::vector<SoupItem> soup;  ///< Of the current step; kept between steps only for its memory.
+    size_t max_shapes_searched = kMaxShapesSearched;
+    /// By the last step. The limit is looked at before each mesh, so this passes it by less than one mesh has.
+    size_t shapes_searched = 0;
 };
 
 struct Slide {

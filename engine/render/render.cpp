@@ -7,10 +7,6 @@
 
 namespace {
 
-/// Instances multiply their mesh, so a small map can put more in view than could be drawn in an hour. This much takes
-/// a fifth of a second or so, hundreds of times what a crowded scene needs. The meshes beyond it are left out.
-constexpr int64_t kMaxMeshWork = 1 << 25;
-
 /// The picture moves in whole cells from the moment that the view moves until it turns, since a turning picture
 /// rounded to cells would jump about.
 bool ShouldSnap(const Camera& last, const Camera& next) {
@@ -25,7 +21,7 @@ void BeginFrame(Renderer& renderer, uint64_t stamp, Camera camera, const float l
     renderer.camera = camera;
     renderer.light = {light[0], light[1], light[2], light[3]};
     renderer.samples.Clear(camera.w, camera.h);
-    renderer.mesh_work_left = kMaxMeshWork;
+    renderer.mesh_work_left = renderer.mesh_work_limit;
     renderer.sprites.clear();
     renderer.items = {};
     renderer.chars = {};

@@ -51,6 +51,10 @@ struct DeferredSprite {
     bool refl;
 };
 
+/// Instances multiply their mesh, so a small map can put more in view than could be drawn in an hour. This much takes
+/// a fifth of a second or so, hundreds of times what a crowded scene needs. The meshes beyond it are left out.
+constexpr int64_t kMaxMeshWork = 1 << 25;
+
 struct Renderer {
     uint64_t stamp = 0;  ///< Of the last frame.
     Shimmer shimmer;
@@ -63,10 +67,16 @@ struct Renderer {
     SampleBuffer samples;
     OpenWater open_water;
     std::vector<Vertex> mesh_vertices;  ///< Of the mesh being drawn.
-    int64_t mesh_work_left = 0;  ///< Vertices, faces and scanned blocks that this frame may still spend on meshes.
+    /// Vertices, faces and scanned blocks that a frame may spend on meshes.
+    int64_t mesh_work_limit = kMaxMeshWork;
+    int64_t mesh_work_left = 0;  ///< What this frame may still spend.
     std::vector<DeferredSprite> sprites;
     NearestList<Item, kMaxNearbyItems> items;
     NearestList<Inst, kMaxNearbyCharacters> chars;
+
+    /// By the last frame. The limit is looked at before each mesh, each batch of its triangles and each of its lines,
+    /// so this passes it by no more than one of those costs.
+    int64_t MeshWorkSpent() const { return mesh_work_limit - mesh_work_left; }
 
     Target CurrentTarget() { return {samples, {.level = camera.water, .mirrored = refl_mode}, open_water}; }
 

@@ -122,6 +122,14 @@ const Kind* As(const Inst* inst) {
     return inst && inst->inst_type == Kind::kType ? static_cast<const Kind*>(inst) : nullptr;
 }
 
+/// Faces that a pick tests at most. Only a map that heaps huge meshes on one spot has more along a line, and the meshes
+/// beyond are then passed over, so that a pick does not take minutes.
+constexpr size_t kMaxFacesTested = 1 << 23;
+
+/// What the last HitWorld did: the faces it tested. The limit is looked at before each mesh, so this passes it by less
+/// than one mesh has.
+extern size_t pick_faces_tested;
+
 struct World {
     /// One instance while the tree is being built.
     struct BSP_Item {
@@ -138,6 +146,7 @@ struct World {
     Inst* head_inst = nullptr;  ///< The loose list.
     Inst* tail_inst = nullptr;
     BSP* root = nullptr;
+    size_t max_pick_faces = kMaxFacesTested;  ///< Of each HitWorld.
 
     Mesh* LoadMesh(const char* path, const char* name);
     Inst* AddInst(Item* item, int flags, const float pos[3], float yaw, int story_id);

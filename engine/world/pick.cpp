@@ -14,6 +14,7 @@ struct Pick {
     Line line;
     double ceiling;  ///< Nothing higher counts.
     bool persistent;
+    size_t max_faces_tested;
 
     Vec3 point;  ///< Only something higher replaces it.
     std::optional<Vec3> normal;
@@ -27,6 +28,8 @@ struct Pick {
     }
 };
 
+size_t pick_faces_tested = 0;
+
 namespace {
 
 /// Height units by which a hit on a sprite is lifted off its position.
@@ -34,10 +37,6 @@ constexpr float kSpriteLift = 4;
 
 /// A line whose squared speed over the ground is below this is vertical, and sees every sprite edge-on.
 constexpr double kVerticalBelow = 0.001;
-
-/// Only a map that heaps huge meshes on one spot has more faces along a line. The rest are then missed, so that a pick
-/// does not take minutes.
-constexpr size_t kMaxFacesTested = 1 << 23;
 
 /// The cell of a `frame` standing at height `z` that lies `across` world units right of its middle and at height
 /// `at_z`; null outside the frame.
@@ -106,7 +105,7 @@ void HitElement(BSP* element, Pick& pick) {
 }  // namespace
 
 bool MeshInst::HitFace(Pick& pick) const {
-    if (pick.faces_tested >= kMaxFacesTested) return false;
+    if (pick.faces_tested >= pick.max_faces_tested) return false;
     pick.faces_tested += mesh->faces.size();
     bool taken = false;
     for (const MeshFace& face : mesh->faces) {
@@ -131,9 +130,11 @@ Inst* HitWorld(const World* world, const double pos[3], const double dir[3], dou
         .line = {segment ? start + direction : start, direction},
         .ceiling = segment ? start.z : DBL_MAX,
         .persistent = persistent,
+        .max_faces_tested = world->max_pick_faces,
         .point = {.z = hit[2]},
     };
     HitElement(world->root, pick);
+    pick_faces_tested = pick.faces_tested;
 
     if (pick.inst) StoreVec3(pick.point, hit);
     if (pick.normal && nrm) StoreVec3(*pick.normal, nrm);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "client/connection.h"
+#include "client/connection/connection.h"
 #include "client/terminal_mode.h"
 #include "client/window_mode.h"
 #include "engine/game/game.h"

@@ -21,7 +21,7 @@
 #include "base/messages.h"
 #include "bench/measure.h"
 #include "net/network.h"
-#include "server/handshake.h"
+#include "server/internal/handshake.h"
 #include "server/relay.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "base/matrix.h"
 #include "base/numeric.h"
 #include "bench/measure.h"
-#include "engine/render/view.h"
+#include "engine/render/internal/view.h"
 #include "tests/support/scene.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "client/connection.h"
+#include "client/connection/connection.h"
 #include "client/terminal_mode.h"
 #include "client/window_mode.h"
 #include "engine/game/game.h"

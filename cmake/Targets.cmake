@@ -3,18 +3,32 @@
 # The packed starter world: a working directory for any of the programs. The target `game_data` fills it.
 set(GLYPHWALK_DATA_DIR ${PROJECT_BINARY_DIR}/data)
 
+# glyphwalk_header_root(<root>)
+#
+# Makes <root> an include root that shows the headers that stand directly in the current folder, by their path from the
+# top of the tree, and nothing else: neither the folders below, which are other libraries or `internal/`, nor the
+# sources. It is made afresh at every configure, so a header that moves away is no longer seen.
+function(glyphwalk_header_root root)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(header IN LISTS headers)
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${folder}/${header} SYMBOLIC)
+    endforeach()
+endfunction()
+
 # glyphwalk_library(<name> [SOURCES <file>...] [LINKS <target>...] [PRIVATE_LINKS <target>...])
 #
 # The library of the current folder; without sources it is headers only. Headers are included by their path from the
-# top of the tree, but the top itself is on no include path: each library brings an include root that shows its own
-# folder and nothing else. Including a header of a library that is not linked therefore fails to compile.
+# top of the tree, but the top itself is on no include path. The headers that stand in the folder are the library's
+# face: what links it sees them and nothing else of it. The headers in its `internal/` are for its own sources, and for
+# the tests that link `<name>_internals`. Including a private header of another library, or a header of a library that
+# is not linked, therefore fails to compile.
 function(glyphwalk_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS;PRIVATE_LINKS")
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set(root ${PROJECT_BINARY_DIR}/include/${name})
-    cmake_path(GET folder PARENT_PATH parent)
-    file(MAKE_DIRECTORY ${root}/${parent})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    glyphwalk_header_root(${root})
 
     if(arg_SOURCES)
         add_library(${name} STATIC ${arg_SOURCES})
@@ -27,14 +41,35 @@ function(glyphwalk_library name)
     target_link_libraries(${name} ${scope} ${arg_LINKS})
     target_include_directories(${name} ${scope} ${root})
     target_compile_options(${name} ${scope} -fmacro-prefix-map=${root}/=)
+
+    # Globbed rather than tested for, so that the first header put into `internal/` configures again.
+    set(inside ${PROJECT_BINARY_DIR}/include/${name}_internals)
+    file(REMOVE_RECURSE ${inside})
+    file(GLOB_RECURSE private_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/internal/*.h)
+    if(private_headers)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        file(MAKE_DIRECTORY ${inside}/${folder})
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/internal ${inside}/${folder}/internal SYMBOLIC)
+        add_library(${name}_internals INTERFACE)
+        target_link_libraries(${name}_internals INTERFACE ${name})
+        foreach(target_and_scope IN ITEMS "${name};PRIVATE" "${name}_internals;INTERFACE")
+            target_include_directories(${target_and_scope} ${inside})
+            target_compile_options(${target_and_scope} -fmacro-prefix-map=${inside}/=)
+        endforeach()
+    endif()
 endfunction()
 
 # glyphwalk_program(<name> SOURCES <file>... LINKS <target>...)
 #
-# One of the programs that users run: built into bin/ and installed beside the data.
+# One of the programs that users run: built into bin/ and installed beside the data. Nothing links a program, so the
+# headers in its folder are its own sources' alone.
 function(glyphwalk_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
     add_executable(${name} ${arg_SOURCES})
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    glyphwalk_header_root(${root})
+    target_include_directories(${name} PRIVATE ${root})
+    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${root}/=)
     target_link_libraries(${name} PRIVATE ${arg_LINKS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
     install(TARGETS ${name} DESTINATION .)

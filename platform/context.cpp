@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/x11.h"
+#include "platform/internal/x11.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_table.h"
-#include "platform/x11.h"
+#include "platform/internal/key_table.h"
+#include "platform/internal/x11.h"
 
 #include <X11/XKBlib.h>
 

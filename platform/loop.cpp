@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/x11.h"
+#include "platform/internal/x11.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/monitors.h"
+#include "platform/internal/monitors.h"
 
 #include <algorithm>
 

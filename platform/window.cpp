@@ -5,7 +5,7 @@
 #include <array>
 
 #include "base/list.h"
-#include "platform/x11.h"
+#include "platform/internal/x11.h"
 
 Display* dpy;
 VYK_WND* wnd_head;

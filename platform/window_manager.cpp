@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/monitors.h"
-#include "platform/x11.h"
+#include "platform/internal/monitors.h"
+#include "platform/internal/x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xinerama.h>

@@ -1,4 +1,4 @@
-#include "server/handshake.h"
+#include "server/internal/handshake.h"
 
 #include <array>
 #include <string>

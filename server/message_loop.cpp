@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "base/text.h"
-#include "server/handshake.h"
-#include "server/players.h"
+#include "server/internal/handshake.h"
+#include "server/internal/players.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/players.h"
+#include "server/internal/players.h"
 
 #include <poll.h>
 #include <unistd.h>

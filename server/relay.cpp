@@ -11,7 +11,7 @@
 #include "base/clock.h"
 #include "base/units.h"
 #include "net/network.h"
-#include "server/players.h"
+#include "server/internal/players.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "assets/packer/files.h"
+#include "assets/packer/internal/files.h"
 
 #include <libdeflate.h>
 

@@ -1,4 +1,4 @@
-#include "assets/packer/statement.h"
+#include "assets/packer/internal/statement.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "client/term/cell_painter.h"
+#include "client/term/internal/cell_painter.h"
 
 #include <string_view>
 #include <utility>

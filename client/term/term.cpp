@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/list.h"
-#include "client/term/cell_painter.h"
+#include "client/term/internal/cell_painter.h"
 #include "engine/game/game.h"
 #include "engine/host/host.h"
 #include "engine/render/render.h"

@@ -1,8 +1,8 @@
 // EDIT: undo and redo, and a tab for each tool.
 #include <cstdint>
 
-#include "editor/panels/panels.h"
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/widgets.h"
 #include "editor/tools/urdo.h"
 #include "editor/tools/view.h"
 #include "engine/sprite/sprite.h"

@@ -2,8 +2,8 @@
 #include <optional>
 #include <string_view>
 
-#include "editor/panels/panels.h"
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/widgets.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // FONT: chooses the atlas and the glyph to paint with, and edits that glyph's pixels.
-#include "editor/panels/panels.h"
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/widgets.h"
 #include "editor/render/atlas.h"
 
 namespace {

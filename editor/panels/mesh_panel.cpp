@@ -1,6 +1,6 @@
 // MESH: chooses the mesh to place, and shows it turned as it is set up.
-#include "editor/panels/panels.h"
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/widgets.h"
 #include "editor/render/render.h"
 
 void MeshWidget::draw_cb(const ImDrawList*, const ImDrawCmd* command) {

@@ -1,4 +1,4 @@
-#include "editor/panels/panels.h"
+#include "editor/panels/internal/panels.h"
 
 #include <imgui_internal.h>
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/numeric.h"
-#include "editor/panels/panels.h"
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/widgets.h"
 #include "editor/tools/materials.h"
 
 namespace {

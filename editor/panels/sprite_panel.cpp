@@ -1,6 +1,6 @@
 // SPRITE: chooses the sprite to place, and plays it as it is set up.
-#include "editor/panels/panels.h"
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/widgets.h"
 #include "editor/render/render.h"
 #include "engine/sprite/sprite.h"
 

@@ -7,8 +7,8 @@
 #include <bitset>
 #include <utility>
 
-#include "editor/panels/panels.h"
-#include "editor/panels/ui_font.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/ui_font.h"
 #include "platform/gl/gl.h"
 
 /// The loader inside the UI library's GL back-end, whose header cannot be included beside ours.

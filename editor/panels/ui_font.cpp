@@ -1,4 +1,4 @@
-#include "editor/panels/ui_font.h"
+#include "editor/panels/internal/ui_font.h"
 
 #include <imgui.h>
 #include <stb_truetype.h>

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/numeric.h"
-#include "editor/panels/panels.h"
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/panels.h"
+#include "editor/panels/internal/widgets.h"
 #include "editor/render/atlas.h"
 #include "editor/render/render.h"
 #include "editor/tools/coverage.h"

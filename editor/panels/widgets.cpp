@@ -1,4 +1,4 @@
-#include "editor/panels/widgets.h"
+#include "editor/panels/internal/widgets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Making and deleting the renderer's GL objects.
 #include "client/term/term.h"
-#include "editor/render/passes.h"
+#include "editor/render/internal/passes.h"
 #include "engine/terrain/mirror.h"
 #include "platform/gl/texture.h"
 

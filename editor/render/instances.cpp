@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/numeric.h"
-#include "editor/render/passes.h"
+#include "editor/render/internal/passes.h"
 #include "editor_render_shaders.h"
 #include "platform/gl/texture.h"
 

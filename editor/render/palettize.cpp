@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "base/numeric.h"
-#include "editor/render/passes.h"
+#include "editor/render/internal/passes.h"
 #include "editor_render_shaders.h"
 #include "platform/services.h"
 

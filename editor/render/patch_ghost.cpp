@@ -1,5 +1,5 @@
 // The outline of a patch that is about to be added.
-#include "editor/render/passes.h"
+#include "editor/render/internal/passes.h"
 #include "editor_render_shaders.h"
 
 namespace {

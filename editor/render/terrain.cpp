@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "client/term/term.h"
-#include "editor/render/passes.h"
+#include "editor/render/internal/passes.h"
 #include "editor_render_shaders.h"
 #include "engine/terrain/mirror.h"
 #include "platform/texheap/texheap.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "base/matrix.h"
-#include "editor/render/passes.h"
+#include "editor/render/internal/passes.h"
 #include "platform/gl/texture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/assertion.h"
 #include "base/numeric.h"
-#include "editor/tools/tool_step.h"
+#include "editor/tools/internal/tool_step.h"
 #include "editor/tools/urdo.h"
 
 namespace {

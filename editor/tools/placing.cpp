@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/transform.h"
-#include "editor/tools/tool_step.h"
+#include "editor/tools/internal/tool_step.h"
 #include "editor/tools/urdo.h"
 #include "engine/sprite/sprite.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/tools/tool_step.h"
+#include "editor/tools/internal/tool_step.h"
 #include "editor/tools/urdo.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/game/input.h"
-#include "engine/game/talk.h"
+#include "engine/game/internal/input.h"
+#include "engine/game/internal/talk.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "base/list.h"
-#include "engine/game/input.h"
-#include "engine/game/network.h"
-#include "engine/game/overlays.h"
-#include "engine/game/screenshot.h"
+#include "engine/game/internal/input.h"
+#include "engine/game/internal/network.h"
+#include "engine/game/internal/overlays.h"
+#include "engine/game/internal/screenshot.h"
 #include "engine/host/host.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"

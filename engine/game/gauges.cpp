@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/game/canvas.h"
 #include "engine/game/game.h"
-#include "engine/game/overlays.h"
+#include "engine/game/internal/canvas.h"
+#include "engine/game/internal/overlays.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the last frame showed under a pointer.
 #include <algorithm>
 
-#include "engine/game/input.h"
+#include "engine/game/internal/input.h"
 #include "engine/sprite/sprite.h"
 
 namespace {

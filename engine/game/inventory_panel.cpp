@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "engine/game/canvas.h"
-#include "engine/game/input.h"
-#include "engine/game/overlays.h"
+#include "engine/game/internal/canvas.h"
+#include "engine/game/internal/input.h"
+#include "engine/game/internal/overlays.h"
 
 namespace {
 

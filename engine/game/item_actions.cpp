@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/assertion.h"
-#include "engine/game/input.h"
+#include "engine/game/internal/input.h"
 #include "engine/host/host.h"
 #include "engine/terrain/terrain.h"
 #include "engine/world/world.h"

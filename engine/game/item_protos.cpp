@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/game/sprite_loading.h"
+#include "engine/game/internal/sprite_loading.h"
 #include "engine/game/sprites.h"
 #include "engine/world/item.h"
 

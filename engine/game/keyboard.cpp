@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/keys.h"
-#include "engine/game/canvas.h"
+#include "engine/game/internal/canvas.h"
 
 namespace {
 

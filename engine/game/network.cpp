@@ -1,4 +1,4 @@
-#include "engine/game/network.h"
+#include "engine/game/internal/network.h"
 
 #include "base/messages.h"
 #include "engine/game/server.h"

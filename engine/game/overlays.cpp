@@ -1,13 +1,13 @@
-#include "engine/game/overlays.h"
+#include "engine/game/internal/overlays.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "engine/game/canvas.h"
 #include "engine/game/game.h"
-#include "engine/game/input.h"
-#include "engine/game/talk.h"
+#include "engine/game/internal/canvas.h"
+#include "engine/game/internal/input.h"
+#include "engine/game/internal/talk.h"
 #include "engine/host/host.h"
 #include "engine/render/render.h"
 

@@ -1,9 +1,9 @@
 // The row of items within the player's reach, below the player.
 #include <algorithm>
 
-#include "engine/game/canvas.h"
-#include "engine/game/input.h"
-#include "engine/game/overlays.h"
+#include "engine/game/internal/canvas.h"
+#include "engine/game/internal/input.h"
+#include "engine/game/internal/overlays.h"
 #include "engine/render/render.h"
 
 namespace {

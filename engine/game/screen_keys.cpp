@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "base/keys.h"
-#include "engine/game/input.h"
-#include "engine/game/talk.h"
+#include "engine/game/internal/input.h"
+#include "engine/game/internal/talk.h"
 
 namespace {
 

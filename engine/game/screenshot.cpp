@@ -1,4 +1,4 @@
-#include "engine/game/screenshot.h"
+#include "engine/game/internal/screenshot.h"
 
 #include <tuple>
 

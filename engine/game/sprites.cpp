@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/assertion.h"
-#include "engine/game/sprite_loading.h"
+#include "engine/game/internal/sprite_loading.h"
 #include "engine/inventory/inventory.h"
 #include "engine/sprite/sprite.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/assertion.h"
 #include "base/keys.h"
-#include "engine/game/input.h"
+#include "engine/game/internal/input.h"
 #include "engine/physics/physics.h"
 
 namespace {

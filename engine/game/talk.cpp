@@ -1,8 +1,8 @@
-#include "engine/game/talk.h"
+#include "engine/game/internal/talk.h"
 
 #include "engine/game/game.h"
-#include "engine/game/input.h"
-#include "engine/game/network.h"
+#include "engine/game/internal/input.h"
+#include "engine/game/internal/network.h"
 
 namespace {
 

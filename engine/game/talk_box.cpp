@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/assertion.h"
-#include "engine/game/canvas.h"
+#include "engine/game/internal/canvas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/physics/collision.h"
+#include "engine/physics/internal/collision.h"
 
 #include <algorithm>
 #include <cmath>

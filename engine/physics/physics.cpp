@@ -7,7 +7,7 @@
 
 #include "base/numeric.h"
 #include "base/units.h"
-#include "engine/physics/collision.h"
+#include "engine/physics/internal/collision.h"
 #include "engine/terrain/terrain.h"
 
 /// All in double precision: in single, the body sinks through jagged ground and loses its footing far from the origin.

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/physics/collision.h"
+#include "engine/physics/internal/collision.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/render/auto_mat.h"
+#include "engine/render/internal/auto_mat.h"
 
 #include <algorithm>
 #include <array>

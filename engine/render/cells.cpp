@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/render/auto_mat.h"
-#include "engine/render/color_pair.h"
-#include "engine/render/renderer.h"
+#include "engine/render/internal/auto_mat.h"
+#include "engine/render/internal/color_pair.h"
+#include "engine/render/internal/renderer.h"
 #include "engine/terrain/terrain.h"
 
 int render_break_point[2] = {-1, -1};

@@ -1,11 +1,11 @@
-#include "engine/render/lines.h"
+#include "engine/render/internal/lines.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "base/units.h"
-#include "engine/render/view.h"
+#include "engine/render/internal/view.h"
 
 namespace {
 

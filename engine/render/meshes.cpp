@@ -5,9 +5,9 @@
 
 #include "base/matrix.h"
 #include "base/units.h"
-#include "engine/render/lines.h"
-#include "engine/render/rasterizer.h"
-#include "engine/render/renderer.h"
+#include "engine/render/internal/lines.h"
+#include "engine/render/internal/rasterizer.h"
+#include "engine/render/internal/renderer.h"
 #include "engine/world/mesh.h"
 
 namespace {

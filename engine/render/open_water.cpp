@@ -1,6 +1,6 @@
-#include "engine/render/open_water.h"
+#include "engine/render/internal/open_water.h"
 
-#include "engine/render/target.h"
+#include "engine/render/internal/target.h"
 
 void OpenWater::Survey(const SampleBuffer& buffer, float water) {
     const WaterLine mirror{.level = water, .mirrored = true};

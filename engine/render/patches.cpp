@@ -2,9 +2,9 @@
 #include <array>
 #include <cmath>
 
-#include "engine/render/lines.h"
-#include "engine/render/rasterizer.h"
-#include "engine/render/renderer.h"
+#include "engine/render/internal/lines.h"
+#include "engine/render/internal/rasterizer.h"
+#include "engine/render/internal/renderer.h"
 #include "engine/terrain/terrain.h"
 
 namespace {

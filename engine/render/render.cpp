@@ -1,7 +1,7 @@
 #include "engine/render/render.h"
 
 #include "engine/host/host.h"
-#include "engine/render/renderer.h"
+#include "engine/render/internal/renderer.h"
 #include "engine/terrain/terrain.h"
 #include "engine/world/world.h"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/renderer.h"
+#include "engine/render/internal/renderer.h"
 #include "engine/terrain/terrain.h"
 
 namespace {

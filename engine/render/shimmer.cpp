@@ -1,4 +1,4 @@
-#include "engine/render/shimmer.h"
+#include "engine/render/internal/shimmer.h"
 
 #include <algorithm>
 #include <numeric>

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/units.h"
-#include "engine/render/renderer.h"
+#include "engine/render/internal/renderer.h"
 #include "engine/sprite/paint.h"
 #include "engine/world/world.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/view.h"
+#include "engine/render/internal/view.h"
 
 #include <cmath>
 #include <numbers>

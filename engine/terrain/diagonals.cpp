@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/assertion.h"
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The terrain's section of a map file: a header, then a record for each patch in the order of the tree.
 #include "base/file.h"
 #include "base/bytes.h"
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/terrain/mirror.h"
 
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 namespace {
 

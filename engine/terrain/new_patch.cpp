@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // One patch: its maps, and the surface that they describe.
 #include <algorithm>
 
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 void UpdateLimits(Patch& patch) {
     const auto [lowest, highest] = std::minmax_element(patch.height_map.begin(), patch.height_map.end());

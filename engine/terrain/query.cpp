@@ -4,7 +4,7 @@
 
 #include "base/clip.h"
 #include "base/ray.h"
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 namespace {
 

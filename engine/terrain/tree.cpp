@@ -1,5 +1,5 @@
 // The shape of the tree: finding patches, putting them in and taking them out.
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 #include <algorithm>
 

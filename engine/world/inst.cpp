@@ -7,7 +7,7 @@
 #include "base/list.h"
 #include "base/transform.h"
 #include "engine/sprite/sprite.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 namespace {
 

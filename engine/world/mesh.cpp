@@ -4,7 +4,7 @@
 
 #include "base/file.h"
 #include "base/list.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/ray.h"
 #include "base/units.h"
 #include "engine/sprite/sprite.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 /// One search: what it asks for, and the best answer so far.
 struct Pick {

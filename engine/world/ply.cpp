@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/bytes.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 namespace {
 

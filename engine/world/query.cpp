@@ -1,6 +1,6 @@
 // Finding the instances inside clip planes.
 #include "base/clip.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 int bsp_tests = 0;
 int bsp_nodes = 0;

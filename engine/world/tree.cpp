@@ -7,7 +7,7 @@
 #include "base/assertion.h"
 #include "base/list.h"
 #include "base/units.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "base/file.h"
 #include "base/numeric.h"
 #include "engine/sprite/sprite.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/image/pngdec.h"
+#include "platform/image/internal/pngdec.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "base/inflate.h"
-#include "platform/image/unfilter.h"
+#include "platform/image/internal/unfilter.h"
 
 namespace {
 

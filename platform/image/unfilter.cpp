@@ -1,4 +1,4 @@
-#include "platform/image/unfilter.h"
+#include "platform/image/internal/unfilter.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "assets/packer/maps/landscape.h"
+#include "assets/packer/internal/maps/landscape.h"
 #include "base/cell.h"
 #include "tests/support/scratch_dir.h"
 

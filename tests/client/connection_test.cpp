@@ -1,4 +1,4 @@
-#include "client/connection.h"
+#include "client/connection/connection.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

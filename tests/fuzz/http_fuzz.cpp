@@ -5,7 +5,7 @@
 
 #include "base/assertion.h"
 #include "net/network.h"
-#include "server/handshake.h"
+#include "server/internal/handshake.h"
 #include "tests/fuzz/entry.h"
 #include "tests/fuzz/finished_peer.h"
 

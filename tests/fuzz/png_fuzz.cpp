@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/assertion.h"
-#include "platform/image/pngdec.h"
+#include "platform/image/internal/pngdec.h"
 #include "tests/fuzz/entry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/assertion.h"
-#include "server/players.h"
+#include "server/internal/players.h"
 #include "tests/fuzz/entry.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "platform/image/pngdec.h"
+#include "platform/image/internal/pngdec.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gl/gl.h"
-#include "platform/monitors.h"
+#include "platform/internal/monitors.h"
 #include "tests/platform/virtual_display.h"
 #include "tests/support/eventually.h"
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 
-#include "assets/packer/files.h"
-#include "assets/packer/images/png.h"
+#include "assets/packer/internal/files.h"
+#include "assets/packer/internal/images/png.h"
+#include "assets/packer/internal/statement.h"
 #include "assets/packer/stages.h"
-#include "assets/packer/statement.h"
 #include "base/bytes.h"
 #include "base/cell.h"
 #include "base/cp437.h"

@@ -1,7 +1,7 @@
 // The editor's palettes and the window icon.
-#include "assets/packer/images/png.h"
+#include "assets/packer/internal/images/png.h"
+#include "assets/packer/internal/statement.h"
 #include "assets/packer/stages.h"
-#include "assets/packer/statement.h"
 #include "base/bytes.h"
 
 namespace {

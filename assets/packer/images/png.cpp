@@ -1,8 +1,8 @@
-#include "assets/packer/images/png.h"
+#include "assets/packer/internal/images/png.h"
 
 #include <libdeflate.h>
 
-#include "assets/packer/files.h"
+#include "assets/packer/internal/files.h"
 #include "base/assertion.h"
 #include "base/bytes.h"
 

@@ -1,8 +1,8 @@
-#include "assets/packer/maps/area.h"
+#include "assets/packer/internal/maps/area.h"
 
 #include <algorithm>
 
-#include "assets/packer/noise.h"
+#include "assets/packer/internal/noise.h"
 #include "base/numeric.h"
 
 namespace {

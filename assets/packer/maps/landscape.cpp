@@ -1,8 +1,8 @@
-#include "assets/packer/maps/landscape.h"
+#include "assets/packer/internal/maps/landscape.h"
 
 #include <algorithm>
 
-#include "assets/packer/maps/site.h"
+#include "assets/packer/internal/maps/site.h"
 #include "engine/terrain/terrain.h"
 
 namespace {

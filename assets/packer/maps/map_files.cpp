@@ -1,8 +1,8 @@
 // Landscapes as files: the island as a map, written by the engine itself, and the editor's new land as an image.
 #include <algorithm>
 
-#include "assets/packer/images/png.h"
-#include "assets/packer/maps/landscape.h"
+#include "assets/packer/internal/images/png.h"
+#include "assets/packer/internal/maps/landscape.h"
 #include "assets/packer/stages.h"
 #include "base/numeric.h"
 #include "base/transform.h"

@@ -1,4 +1,4 @@
-#include "assets/packer/maps/materials.h"
+#include "assets/packer/internal/maps/materials.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The statements that paint the ground and put things on it.
 #include <algorithm>
 
-#include "assets/packer/maps/site.h"
+#include "assets/packer/internal/maps/site.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The statements that change heights. Each ends in `fade DISTANCE`: how far beyond the area it dies away.
 #include <algorithm>
 
-#include "assets/packer/maps/site.h"
+#include "assets/packer/internal/maps/site.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "assets/packer/meshes/models.h"
+#include "assets/packer/internal/meshes/models.h"
 
 #include <algorithm>
 
-#include "assets/packer/noise.h"
+#include "assets/packer/internal/noise.h"
 #include "base/numeric.h"
 #include "base/transform.h"
 

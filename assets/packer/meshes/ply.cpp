@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <map>
 
-#include "assets/packer/files.h"
-#include "assets/packer/meshes/models.h"
+#include "assets/packer/internal/files.h"
+#include "assets/packer/internal/meshes/models.h"
 #include "assets/packer/stages.h"
 #include "base/bytes.h"
 

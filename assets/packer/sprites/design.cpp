@@ -1,4 +1,4 @@
-#include "assets/packer/sprites/design.h"
+#include "assets/packer/internal/sprites/design.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "assets/packer/sprites/frame.h"
+#include "assets/packer/internal/sprites/frame.h"
 
 #include <algorithm>
 #include <array>

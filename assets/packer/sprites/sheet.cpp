@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 
-#include "assets/packer/files.h"
-#include "assets/packer/sprites/frame.h"
+#include "assets/packer/internal/files.h"
+#include "assets/packer/internal/sprites/frame.h"
 #include "assets/packer/stages.h"
 #include "base/bytes.h"
 

@@ -1,7 +1,7 @@
 // The mouse and the touches in the scene and on the on-screen keyboard.
 #include <functional>
 
-#include "engine/game/input.h"
+#include "engine/game/internal/input.h"
 #include "engine/physics/physics.h"
 #include "play.h"
 

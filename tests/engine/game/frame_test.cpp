@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "base/file.h"
-#include "engine/game/input.h"
+#include "engine/game/internal/input.h"
 #include "engine/physics/physics.h"
 #include "play.h"
 

@@ -1,4 +1,4 @@
-#include "engine/game/overlays.h"
+#include "engine/game/internal/overlays.h"
 
 #include "play.h"
 #include "tests/support/sprite_sheet.h"

@@ -7,7 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/numeric.h"
-#include "engine/physics/collision.h"
+#include "engine/physics/internal/collision.h"
 #include "engine/terrain/terrain.h"
 #include "engine/world/world.h"
 

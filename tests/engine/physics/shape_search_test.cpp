@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "engine/physics/collision.h"
+#include "engine/physics/internal/collision.h"
 #include "engine/world/world.h"
 
 namespace {

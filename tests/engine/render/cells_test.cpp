@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/render/auto_mat.h"
-#include "engine/render/renderer.h"
+#include "engine/render/internal/auto_mat.h"
+#include "engine/render/internal/renderer.h"
 #include "engine/terrain/terrain.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/render/renderer.h"
+#include "engine/render/internal/renderer.h"
 #include "tests/support/scene.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/render/rasterizer.h"
+#include "engine/render/internal/rasterizer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/render/lines.h"
+#include "engine/render/internal/lines.h"
 
 namespace {
 

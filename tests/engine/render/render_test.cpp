@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/host/host.h"
-#include "engine/render/renderer.h"
+#include "engine/render/internal/renderer.h"
 #include "tests/support/scene.h"
 
 namespace {

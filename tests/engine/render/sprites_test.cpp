@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/render/renderer.h"
+#include "engine/render/internal/renderer.h"
 #include "tests/support/scene.h"
 
 namespace {

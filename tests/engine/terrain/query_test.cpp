@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ray.h"
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 #include "terrain_fixture.h"
 
 namespace {

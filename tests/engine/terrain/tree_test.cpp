@@ -1,4 +1,4 @@
-#include "engine/terrain/tree.h"
+#include "engine/terrain/internal/tree.h"
 
 #include <gtest/gtest.h>
 

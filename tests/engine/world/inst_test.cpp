@@ -1,4 +1,4 @@
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 #include "world_fixture.h"
 
 namespace {

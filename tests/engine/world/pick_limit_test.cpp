@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 #include "tests/support/sprite_sheet.h"
 #include "world_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 #include "world_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 #include "world_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "world_fixture.h"
 
 #include "base/bytes.h"
-#include "engine/world/internal.h"
+#include "engine/world/internal/structures.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sprite_sheet.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/render/samples.h"
+#include "engine/render/internal/samples.h"
 
 class OpenWater {
 public:

@@ -1,10 +1,10 @@
-#include "client/connection.h"
+#include "client/connection/connection.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "base/clock.h"
-#include "client/game_server.h"
+#include "client/connection/internal/game_server.h"
 #include "engine/host/host.h"
 
 namespace {

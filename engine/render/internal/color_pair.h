@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/render/lanes.h"
+#include "engine/render/internal/lanes.h"
 
 /// Two colours side by side, each as red, green, blue and a fourth lane.
 using ColorPair = uint16_t __attribute__((vector_size(16)));

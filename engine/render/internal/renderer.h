@@ -9,13 +9,13 @@
 
 #include "base/cell.h"
 #include "engine/map/material.h"
-#include "engine/render/light.h"
-#include "engine/render/open_water.h"
+#include "engine/render/internal/light.h"
+#include "engine/render/internal/open_water.h"
+#include "engine/render/internal/samples.h"
+#include "engine/render/internal/shimmer.h"
+#include "engine/render/internal/target.h"
+#include "engine/render/internal/view.h"
 #include "engine/render/render.h"
-#include "engine/render/samples.h"
-#include "engine/render/shimmer.h"
-#include "engine/render/target.h"
-#include "engine/render/view.h"
 #include "engine/sprite/sprite.h"
 
 struct Mesh;

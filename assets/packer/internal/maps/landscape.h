@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/packer/maps/area.h"
-#include "assets/packer/maps/materials.h"
-#include "assets/packer/meshes/models.h"
+#include "assets/packer/internal/maps/area.h"
+#include "assets/packer/internal/maps/materials.h"
+#include "assets/packer/internal/meshes/models.h"
 
 /// A mesh, a sprite or an item in its place.
 struct Placement {

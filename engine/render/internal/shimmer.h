@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/render/view.h"
+#include "engine/render/internal/view.h"
 
 enum class Glint : uint8_t { kNone, kLighter, kDarker };
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/render/samples.h"
+#include "engine/render/internal/samples.h"
 
 /// Projected coordinates are held within this of zero, so that a few of them can be added as ints.
 constexpr int kCoordinateLimit = 1 << 29;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/packer/files.h"
+#include "assets/packer/internal/files.h"
 #include "base/cell.h"
 
 /// The colour `share` (0..1) of the way from `from` to `to`.

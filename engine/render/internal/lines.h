@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/render/samples.h"
-#include "engine/render/target.h"
+#include "engine/render/internal/samples.h"
+#include "engine/render/internal/target.h"
 
 /// Sets `flag` in the samples along a line, but for those that stand well in front of it. A line is one sample wide
 /// where it is steep, and made of pairs of samples, a cell wide, where it is flat. Its upper or right end is left out.

@@ -13,9 +13,9 @@
 #include <iterator>
 #include <span>
 
-#include "engine/render/lanes.h"
-#include "engine/render/samples.h"
-#include "engine/render/target.h"
+#include "engine/render/internal/lanes.h"
+#include "engine/render/internal/samples.h"
+#include "engine/render/internal/target.h"
 
 using Triangle = std::array<Vertex, 3>;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/packer/statement.h"
+#include "assets/packer/internal/statement.h"
 #include "base/vec3.h"
 
 /// A triangle or a line. World units, with z up and the ground at 0.

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "assets/packer/statement.h"
+#include "assets/packer/internal/statement.h"
 #include "engine/map/material.h"
 
 /// Added to a material's index where a shadow falls on it.

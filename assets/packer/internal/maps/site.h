@@ -1,8 +1,8 @@
 // What the statements of a landscape's recipe share. Each takes the words that follow its verb.
 #pragma once
 
-#include "assets/packer/maps/landscape.h"
-#include "assets/packer/noise.h"
+#include "assets/packer/internal/maps/landscape.h"
+#include "assets/packer/internal/noise.h"
 #include "base/transform.h"
 
 struct Site {

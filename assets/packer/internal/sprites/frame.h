@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "assets/packer/sprites/design.h"
+#include "assets/packer/internal/sprites/design.h"
 #include "base/cell.h"
 
 /// The rectangle that all frames of a sprite share, in cells from the point where the sprite stands.

@@ -4,9 +4,9 @@
 #include <bit>
 #include <span>
 
-#include "engine/render/lanes.h"
-#include "engine/render/open_water.h"
-#include "engine/render/samples.h"
+#include "engine/render/internal/lanes.h"
+#include "engine/render/internal/open_water.h"
+#include "engine/render/internal/samples.h"
 
 /// A projected vertex: the column and the row of a sample's lower left corner, and a depth in height units. They are
 /// whole numbers within kCoordinateLimit. The last lane is unused.

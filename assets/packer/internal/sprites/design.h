@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/packer/statement.h"
+#include "assets/packer/internal/statement.h"
 #include "base/cell.h"
 
 /// Pixels along each side of a cell.

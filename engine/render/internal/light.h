@@ -1,7 +1,7 @@
 // The one light of a frame.
 #pragma once
 
-#include "engine/render/samples.h"
+#include "engine/render/internal/samples.h"
 
 struct Light {
     float x, y, z;  ///< Towards the light. Its length is its strength.

@@ -9,8 +9,8 @@
 #include "base/bytes.h"
 #include "base/clock.h"
 #include "base/messages.h"
-#include "client/connection.h"
-#include "client/game_server.h"
+#include "client/connection/connection.h"
+#include "client/connection/internal/game_server.h"
 
 namespace {
 

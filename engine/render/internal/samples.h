@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/cell.h"
-#include "engine/render/lanes.h"
+#include "engine/render/internal/lanes.h"
 
 /// The look of a sample, packed into one word.
 struct Sample {

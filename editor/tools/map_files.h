@@ -2,6 +2,8 @@
 // the meshes under `root_path` anew.
 //
 // Load and Save return one line for the user on what went wrong, and then have changed nothing; empty on success.
+// A save writes the new map beside the old one and renames it over it. It first removes the copies that saves of the
+// same map left there when they were killed before their rename.
 #pragma once
 
 #include <string>

@@ -31,8 +31,10 @@ constexpr double kMaxCarryOver = 0.99;
 /// In body radii: what is left of a move when it is no longer worth making.
 constexpr double kNegligibleXY = 0.002;
 constexpr double kNegligibleZ = 0.001;
-/// A contact lies 1 from the centre. One whose squared distance exceeds this is rounding noise from a triangle of
-/// absurd size.
+/// A contact lies 1 from the centre. A point on an edge is found as a fraction of the edge's length, so on an edge of
+/// some 1e15 body radii it is off by a good part of a radius. A mesh file or a matrix of the map can make such an edge
+/// with finite numbers, so this is not our mistake to assert on: a contact further out than this is skipped, and that
+/// edge does not stop the body.
 constexpr double kMaxContactDistanceSquared = 1.001;
 
 Vec3 ToScaled(const Vec3& v) { return {v.x * scale_xy, v.y * scale_xy, v.z * scale_z}; }

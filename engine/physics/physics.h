@@ -7,6 +7,8 @@
 //
 // A step's work is bounded whatever the map: it looks through about two million faces of the meshes within reach, and
 // keeps at most 65,536 to collide with. Mesh faces beyond that do not block in that step; the terrain always does.
+// An edge of a face stretched to some 1e15 world units is too coarse for a contact to be found on it, and lets the
+// body through.
 //
 // A position is that of the feet: x and y in world units, z in height units. Angles are in degrees.
 #pragma once

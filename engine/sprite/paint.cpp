@@ -9,8 +9,6 @@ namespace {
 /// [x0, x1) x [y0, y1), wide enough that no sum of a caller's numbers overflows.
 struct Rect {
     int64_t x0, y0, x1, y1;
-
-    bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
 Rect RectAt(int64_t x, int64_t y, int64_t w, int64_t h) { return {x, y, x + w, y + h}; }
@@ -97,12 +95,12 @@ void BlitSprite(AnsiCell* buf, int bw, int bh, const Sprite::Frame* f, int x, in
 void PaintFrame(AnsiCell* buf, int bw, int bh, int x, int y, int w, int h, const int clip[4], uint8_t fg, uint8_t bk,
                 bool, bool combine) {
     const Rect box = RectAt(x, y, w, h);
-    const Rect visible = Clipped(RectAt(0, 0, bw, bh), clip);
-    const Rect inner = {box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1};
-    if (Intersect(inner, visible).Empty()) return;
+    const Rect drawn = Intersect(box, Clipped(RectAt(0, 0, bw, bh), clip));
+    // Cut to two rows or columns, a box would leave a bare edge behind it, as one scrolls or slides out of view.
+    if (drawn.x1 - drawn.x0 < 3 || drawn.y1 - drawn.y0 < 3) return;
 
     const auto& kept = combine ? gl2bit_cmb : gl2bit_raw;
-    ForEachCell({buf, bw, bh}, Intersect(box, visible), [&](AnsiCell& cell, int64_t cell_x, int64_t cell_y) {
+    ForEachCell({buf, bw, bh}, drawn, [&](AnsiCell& cell, int64_t cell_x, int64_t cell_y) {
         const int connections = BorderConnections(box, cell_x, cell_y);
         if (!connections) return;
         cell.gl = bit2gl[kept[cell.gl] | connections];

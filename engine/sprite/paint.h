@@ -19,7 +19,7 @@ void BlitSprite(AnsiCell* buf, int bw, int bh, const Sprite::Frame* f, int x, in
 
 /// Draws a double line along the border cells of a rectangle. A colour of kTransparent keeps that of the cell. With
 /// `combine`, the line joins the double lines that are already there in tees and crosses. The flag before it
-/// has no effect.
+/// has no effect. A box of which fewer than three rows or columns lie in the grid and the clip draws nothing.
 void PaintFrame(AnsiCell* buf, int bw, int bh, int x, int y, int w, int h, const int clip[4], uint8_t fg, uint8_t bk,
                 bool /*unused*/, bool combine);
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ public:
             std::string_view line = rest_.substr(0, rest_.find('\n'));
             rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
             line = line.substr(0, line.find('\0'));
-            line_ = line.substr(0, line.find_last_not_of(" \t\v\r") + 1);
+            line_ = line.substr(0, line.find_last_not_of(kTrimmedAtLineEnd) + 1);
             cursor_ = line_.c_str();
             if (!line_.empty()) return true;
         }
@@ -49,7 +50,8 @@ public:
     }
 
     const std::string& Line() const { return line_; }
-    bool AtLineEnd() const { return *cursor_ == '\0'; }
+    /// Whether only white space is left. A form feed counts here, though the end of a line keeps it.
+    bool AtLineEnd() const { return cursor_[std::strspn(cursor_, kWhiteSpace)] == '\0'; }
 
     /// Steps over `words` if the line begins with them.
     bool SkipPrefix(std::string_view words) {
@@ -60,19 +62,27 @@ public:
 
     std::optional<long> ReadInteger() {
         char* end = nullptr;
-        const long value = std::strtol(cursor_, &end, 10);
+        const long value = strtol_l(cursor_, &end, 10, CLocale());
         return Advance(end) ? std::optional(value) : std::nullopt;
     }
 
     std::optional<float> ReadFiniteFloat() {
-        // The windowed programs adopt the user's locale, whose decimal point may be a comma.
-        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
         char* end = nullptr;
-        const float value = strtof_l(cursor_, &end, c_locale);
+        const float value = strtof_l(cursor_, &end, CLocale());
         return Advance(end) && std::isfinite(value) ? std::optional(value) : std::nullopt;
     }
 
 private:
+    /// What a number may have in front of it and what may follow the last one.
+    static constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+    static constexpr const char* kTrimmedAtLineEnd = " \t\n\v\r";
+
+    /// The windowed programs adopt the user's locale, whose decimal point may be a comma.
+    static locale_t CLocale() {
+        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+        return c_locale;
+    }
+
     bool Advance(const char* end) { return std::exchange(cursor_, end) != end; }
 
     std::string_view rest_;

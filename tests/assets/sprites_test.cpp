@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,24 @@ TEST_F(PackedSprites, ItemsDifferAndFitTheInventory) {
     EXPECT_EQ(in_world.size(), 33u);
     EXPECT_EQ(in_inventory.size(), 41u);
     EXPECT_LE(units, 8 * 20);
+}
+
+/// The colours that a frame shows.
+std::set<uint8_t> Colours(const Sprite::Frame& frame) {
+    std::set<uint8_t> colours;
+    for (const AnsiCell& cell : frame.cells)
+        for (const uint8_t colour : {cell.fg, cell.bk})
+            if (colour != kTransparent) colours.insert(colour);
+    return colours;
+}
+
+TEST_F(PackedSprites, TheLightShieldLooksInTheInventoryAsInTheWorld) {
+    const ItemProto& light_shield = item_proto_lib[17];
+    ASSERT_STREQ(light_shield.desc, "Light Shield");
+    const std::set<uint8_t> in_world = Colours(light_shield.sprite_3d->atlas.front());
+    const std::set<uint8_t> in_inventory = Colours(light_shield.sprite_2d->atlas.front());
+    EXPECT_TRUE(std::includes(in_world.begin(), in_world.end(), in_inventory.begin(), in_inventory.end()));
+    EXPECT_EQ(in_inventory.size(), in_world.size()) << "it leaves out a colour";
 }
 
 TEST_F(PackedSprites, ThePanelAndTheButtonsHaveTheirLayout) {

@@ -1,7 +1,11 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 
 #include "base/file.h"
@@ -123,6 +127,75 @@ TEST_F(Files, AWriteThatFailsLeavesTheOldFileWhole) {
     EXPECT_TRUE(DialogComplains());
     EXPECT_EQ(export_error, "temp.mat: File too large");
     for (const char* path : {"old.vyk", kMaterialFilePath}) EXPECT_EQ(ReadFile(path).value().size(), 3u) << path;
+}
+
+struct Child {
+    pid_t pid;
+    std::string said;  ///< What it wrote to the pipe that it was given.
+};
+
+/// Runs `action(pipe)` in a child process and waits for its end.
+template <typename Action>
+Child InChild(Action action) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return {0, "no pipe"};
+    Child child = {fork()};
+    if (child.pid == 0) {
+        close(pipe_ends[0]);
+        action(pipe_ends[1]);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    char buffer[256];
+    for (ssize_t count; (count = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) child.said.append(buffer, count);
+    close(pipe_ends[0]);
+    waitpid(child.pid, nullptr, 0);
+    return child;
+}
+
+TEST_F(Files, ASaveRemovesOnlyWhatKilledSavesOfTheSameMapLeft) {
+    const std::string killed =
+        std::to_string(InChild([](int) { (void)!ReplaceFile("map.vyk", [](FILE*) { return raise(SIGKILL); }); }).pid);
+    const std::string left = "map.vyk." + killed + ".part";
+    ASSERT_TRUE(std::filesystem::is_regular_file(left));
+
+    const std::string ended = std::to_string(InChild([](int) {}).pid);
+    dir.Write("precious", "x");
+    std::filesystem::create_symlink("precious", "map.vyk." + ended + ".part");
+    const std::string kept[] = {
+        "map.vyk." + ended + ".part",                      // not a plain file
+        "other.vyk." + killed + ".part",                   // of another map
+        "map.vyk." + std::to_string(getppid()) + ".part",  // of a process that still runs
+        "map.vyk.1a.part",
+        "map.vyk..part",
+    };
+    for (const std::string& name : kept)
+        if (!std::filesystem::is_symlink(name)) dir.Write(name, "x");
+
+    ASSERT_EQ(Save(editor, "map.vyk"), "");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(ReadFile("precious").value().size(), 1u);
+}
+
+TEST_F(Files, AFolderThatTakesNoNewFileIsNamedAsTheCause) {
+    constexpr uid_t kNobody = 65534;
+    dir.Write("locked/map.vyk", "old");
+    const std::string said =
+        InChild([&](int told) {
+            // Root may add files anywhere, so the save is made as nobody.
+            if (geteuid() == 0 &&
+                (chmod(dir.path.c_str(), 0711) != 0 || chown("locked", kNobody, kNobody) != 0 ||
+                 chown("locked/map.vyk", kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                return;
+            chmod("locked", 0555);
+            const std::string error = Save(editor, "locked/map.vyk");
+            (void)!write(told, error.data(), error.size());
+        }).said;
+    std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+    EXPECT_EQ(said, std::filesystem::canonical("locked").string() +
+                        ": Permission denied: the folder takes no new file, which saving the map needs");
+    EXPECT_EQ(ReadFile("locked/map.vyk").value().size(), 3u);
 }
 
 TEST_F(Files, MaterialsAreImportedAsFarAsTheFileGoes) {

@@ -16,6 +16,14 @@ namespace {
 constexpr uint64_t kStepUs = 15'000;
 constexpr float kGround = 1000;
 
+std::string ColouredPlyHeader(int verts, int faces) {
+    return "ply\nformat ascii 1.0\nelement vertex " + std::to_string(verts) +
+           "\nproperty float x\nproperty float y\nproperty float z\n"
+           "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n"
+           "element face " +
+           std::to_string(faces) + "\nproperty list uchar uint vertex_indices\nend_header\n";
+}
+
 /// A body, flat ground of 8 x 8 patches about its starting point, and a world without meshes. There is no water.
 struct Scene {
     explicit Scene(int origin = 0) : origin(origin) {
@@ -49,10 +57,7 @@ struct Scene {
 
     /// The cube from (0, 0, 0) to (1, 1, 1), with a face of no area and a line for good measure.
     Mesh* Cube(int alpha) const {
-        std::string ply =
-            "ply\nformat ascii 1.0\nelement vertex 9\nproperty float x\nproperty float y\nproperty float z\n"
-            "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n"
-            "element face 8\nproperty list uchar uint vertex_indices\nend_header\n";
+        std::string ply = ColouredPlyHeader(9, 8);
         for (const char* corner : {"0 0 0", "1 0 0", "0 1 0", "1 1 0", "0 0 1", "1 0 1", "0 1 1", "1 1 1", ".5 0 0"})
             ply += corner + (" 9 9 9 " + std::to_string(alpha)) + "\n";
         ply += "4 0 2 3 1\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5\n3 0 8 1\n2 0 7\n";
@@ -269,6 +274,31 @@ TEST(Physics, SurvivesWildMatrices) {
     }
 }
 
+TEST(Physics, SkipsAContactThatRoundingPutsOffTheBody) {
+    // A floor 50 above the ground whose near edge runs beside the body. Stretched to 1e16, the point where the body
+    // touches that edge comes out a fraction of a body radius wrong.
+    const struct {
+        const char* reach;
+        float ends_at;  ///< Above the ground.
+    } cases[] = {{"1e3", 44.43f}, {"1e16", 0.43f}};
+    for (const auto& c : cases) {
+        Scene scene;
+        const std::string far = c.reach;
+        const std::string ply = ColouredPlyHeader(3, 1) + "-" + far + " 0 0 9 9 9 0\n" + far + " 0 0 9 9 9 0\n0 " +
+                                far + " 0 9 9 9 0\n3 0 1 2\n";
+        Mesh* mesh = CreateMesh(scene.world, "floor");
+        ASSERT_TRUE(ParseMesh(mesh, AsBytes(ply))) << c.reach;
+        const double tm[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, kGround + 50, 1};
+        CreateInst(mesh, kPlacedInstFlags, tm, nullptr, kNoStoryId);
+        RebuildWorld(scene.world, true);
+
+        const float beside_the_edge[3] = {0.25f, -0.5f, kGround + 200};
+        SetPhysicsPos(scene.physics, beside_the_edge, nullptr);
+        scene.Settle();
+        EXPECT_NEAR(scene.io.pos[2], kGround + c.ends_at, 0.01) << c.reach;
+    }
+}
+
 TEST(Physics, FallsFreelyWithoutAScene) {
     const float pos[3] = {1, 2, 500}, up[3] = {0, 0, 10};
     Physics* physics = CreatePhysics(nullptr, nullptr, pos, 0, 0, 0);
@@ -303,6 +333,15 @@ TEST(Sweep, FindsTheFirstTouchOfFaceEdgeOrCorner) {
         EXPECT_NEAR(contact.time, c.contact.time, 1e-9) << c.what;
         EXPECT_NEAR(Length(contact.point - c.contact.point), 0, 1e-9) << c.what;
     }
+}
+
+TEST(Sweep, PlacesAContactOnAVeryLongEdgeOnlyRoughly) {
+    const SoupItem floor = {{{{-7.5e15, 0, 0}, {7.5e15, 0, 0}, {0, 7.5e15, 0}}}, {0, 0, 1}, 0};
+    const Vec3 centre = {0.1875, -0.375, 1.5}, move = {0, 0, -1};
+    const Contact contact = floor.CheckCollision(centre, move);
+    ASSERT_LE(contact.time, 1);
+    const Vec3 normal = centre + move * contact.time - contact.point;
+    EXPECT_GT(Dot(normal, normal), 1.001);
 }
 
 TEST(Sweep, OnlyTheGroundHasEdgesThatBlockFromBehind) {

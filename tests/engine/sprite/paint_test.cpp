@@ -78,14 +78,33 @@ TEST(Paint, TransparentColoursTakeWhatWasShownThere) {
 
 TEST(Paint, FramesJoinAndClip) {
     Canvas canvas;
-    PaintFrame(canvas.grid, 0, 0, 2, 4, nullptr, 1, 2, true);
-    EXPECT_EQ(canvas.Text(), Canvas().Text()) << "a box without an inside";
-
-    const int clip[4] = {0, 0, 4, 4};
-    PaintFrame(canvas.grid, 0, 0, 3, 4, nullptr, 1, kTransparent, true);
-    PaintFrame(canvas.grid, 2, 0, 3, 3, clip, 1, kTransparent, true);
-    EXPECT_EQ(canvas.Text(), u"╔═╗..|║.╠═.|║.║..|╚═╩═.|");
+    const int clip[4] = {0, 0, 5, 3};
+    PaintFrame(canvas.grid, 0, 0, 3, 3, nullptr, 1, kTransparent, true);
+    PaintFrame(canvas.grid, 2, 0, 3, 4, clip, 1, kTransparent, true);
+    EXPECT_EQ(canvas.Text(), u".....|╔═╣.║|║.║.║|╚═╩═╝|");
     EXPECT_EQ(canvas.cells[0], (AnsiCell{1, 30, 0xC8, 0}));
+}
+
+TEST(Paint, AFrameCutToTwoRowsOrColumnsVanishes) {
+    const struct {
+        const char* what;
+        int x, y, w, h;
+        std::vector<int> clip;
+        std::u16string text;
+    } cases[] = {
+        {"no inside", 0, 0, 2, 4, {}, u".....|.....|.....|.....|"},
+        {"two rows left at the top", 0, 2, 5, 4, {}, u".....|.....|.....|.....|"},
+        {"two rows left at the bottom", 0, -2, 5, 4, {}, u".....|.....|.....|.....|"},
+        {"two columns left at the left", -2, 0, 4, 4, {}, u".....|.....|.....|.....|"},
+        {"two rows left in the clip", 0, 0, 5, 4, {0, 1, 5, 3}, u".....|.....|.....|.....|"},
+        {"three rows left at the top", 0, 1, 5, 4, {}, u"║...║|║...║|╚═══╝|.....|"},
+        {"three columns left at the left", -2, 0, 5, 4, {}, u"══╗..|..║..|..║..|══╝..|"},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas;
+        PaintFrame(canvas.grid, c.x, c.y, c.w, c.h, c.clip.empty() ? nullptr : c.clip.data(), 1, 2, true);
+        EXPECT_EQ(canvas.Text(), c.text) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/world/mesh.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/bytes.h"
@@ -68,6 +69,31 @@ TEST_F(Meshes, ReaderAcceptsItsPartOfTheFormatAndNothingElse) {
         Mesh* mesh = CreateMesh(world, c.what);
         EXPECT_EQ(ParseMesh(mesh, AsBytes(c.text)), c.accepted) << c.what;
         EXPECT_EQ(GetMeshFaces(mesh), c.faces) << c.what;
+    }
+}
+
+TEST_F(Meshes, AnyWhiteSpaceSurroundsTheNumbersOfALine) {
+    const std::string coloured = kOpening + kVerts + kRgb + kAlpha + kFaces + "end_header\n";
+    const std::string rest = "\n1 0 0 9 9 9 9\n1 1 0 9 9 9 9\n0 1 0 9 9 9 9\n3 0 1 2\n";
+    // A line feed, the sixth kind, ends the line.
+    for (const char space : std::string(" \t\v\f\r")) {
+        const auto spaced = [space](std::string line) {
+            std::replace(line.begin(), line.end(), '_', space);
+            return line;
+        };
+        const struct {
+            std::string text;
+            bool accepted;
+        } cases[] = {
+            {kHeader + spaced("_0_0_0_") + "\n1 0 0\n1 1 0\n0 1 0\n" + spaced("_3_0_1_2_"), true},
+            {coloured + spaced("_0_0_0_1_2_3_4_") + rest, true},
+            {kHeader + spaced("0 0 0_7") + "\n" + kSquare, false},
+            {coloured + spaced("0 0 0 1 2 3 4_5") + rest, false},
+        };
+        for (const auto& c : cases) {
+            const int code = static_cast<unsigned char>(space);
+            EXPECT_EQ(ParseMesh(CreateMesh(world, "spaced"), AsBytes(c.text)), c.accepted) << code << " in " << c.text;
+        }
     }
 }
 

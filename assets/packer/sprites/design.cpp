@@ -39,10 +39,10 @@ void AddCellRow(View& view, const Library& library, Statement& upper, Statement&
     if (std::ssize(bottom) != view.width) lower.Fail("the row is not as wide as the first");
 
     view.height += kPixelsPerCell;
-    view.pixels.insert(view.pixels.begin(), view.width * kPixelsPerCell, Pixel());
+    view.pixels.insert(view.pixels.begin(), view.width * kPixelsPerCell, SpritePixel());
     for (int x = 0; x < view.width; ++x) {
         const int left = x - x % kPixelsPerCell, right = left + 1;
-        Pixel &below = view.pixels[x], &above = view.pixels[view.width + x];
+        SpritePixel &below = view.pixels[x], &above = view.pixels[view.width + x];
         if (top[right] == kGlyphMark) {
             const uint8_t glyph = top[left] == kNothing ? ' ' : upper.Glyph(top[left]);
             below = above = {.color = bottom_color(right), .glyph = glyph, .ink = bottom_color(left)};
@@ -131,7 +131,8 @@ Pose Dress(const std::vector<Part>& parts, const Outfit& outfit) {
     for (const Part& part : parts) {
         if (std::count(outfit.without.begin(), outfit.without.end(), part.family)) continue;
         for (View& view : pose.emplace_back(part.picture))
-            for (Pixel& pixel : view.pixels) pixel = {outfit.swaps[pixel.color], pixel.glyph, outfit.swaps[pixel.ink]};
+            for (SpritePixel& pixel : view.pixels)
+                pixel = {outfit.swaps[pixel.color], pixel.glyph, outfit.swaps[pixel.ink]};
     }
     return pose;
 }

@@ -16,7 +16,7 @@ constexpr int kPixelsPerCell = 2;
 constexpr int kDrawnViews = 5;
 
 /// A quarter of a cell. The four pixels of a cell that shows a glyph all carry it.
-struct Pixel {
+struct SpritePixel {
     uint8_t color = kTransparent;
     std::optional<uint8_t> glyph;
     uint8_t ink = kTransparent;
@@ -28,8 +28,8 @@ struct View {
     int bottom = 0;  ///< Pixels above that point.
     int width = 0;
     int height = 0;
-    bool behind = false;        ///< Goes under the parts before it rather than over them.
-    std::vector<Pixel> pixels;  ///< Bottom row first.
+    bool behind = false;              ///< Goes under the parts before it rather than over them.
+    std::vector<SpritePixel> pixels;  ///< Bottom row first.
 };
 
 /// One view that serves every heading, or kDrawnViews of them.

@@ -23,7 +23,7 @@ struct SpritePixel {
 };
 
 /// A picture as seen from one side.
-struct View {
+struct SpriteView {
     int left = 0;    ///< Pixels to the right of the point where the sprite stands.
     int bottom = 0;  ///< Pixels above that point.
     int width = 0;
@@ -33,7 +33,7 @@ struct View {
 };
 
 /// One view that serves every heading, or kDrawnViews of them.
-using Picture = std::vector<View>;
+using Picture = std::vector<SpriteView>;
 /// Pictures laid over one another, first to last.
 using Pose = std::vector<Picture>;
 using Animation = std::vector<Pose>;

@@ -40,7 +40,7 @@ SpritePixel Over(SpritePixel upper, const SpritePixel& lower) {
     return upper;
 }
 
-void PaintView(std::vector<SpritePixel>& canvas, const FrameBox& box, const View& view) {
+void PaintView(std::vector<SpritePixel>& canvas, const FrameBox& box, const SpriteView& view) {
     const int left = view.left - box.left * kPixelsPerCell;
     const int bottom = view.bottom - box.bottom * kPixelsPerCell;
     for (int y = 0; y < view.height; ++y) {
@@ -116,7 +116,7 @@ int CountHeadings(const SpriteDesign& sprite) {
 FrameBox MeasureFrames(const SpriteDesign& sprite) {
     int left = INT_MAX, bottom = INT_MAX, right = INT_MIN, top = INT_MIN;
     ForEachPicture(sprite, [&](const Picture& picture) {
-        for (const View& view : picture) {
+        for (const SpriteView& view : picture) {
             left = std::min(left, CellOf(view.left));
             bottom = std::min(bottom, CellOf(view.bottom));
             right = std::max(right, CellOf(view.left + view.width - 1) + 1);

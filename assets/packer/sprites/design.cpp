@@ -126,8 +126,8 @@ Outfit TakeOutfit(const Library& library, Statement& statement) {
     return outfit;
 }
 
-Pose Dress(const std::vector<Part>& parts, const Outfit& outfit) {
-    Pose pose;
+SpritePose Dress(const std::vector<Part>& parts, const Outfit& outfit) {
+    SpritePose pose;
     for (const Part& part : parts) {
         if (std::count(outfit.without.begin(), outfit.without.end(), part.family)) continue;
         for (SpriteView& view : pose.emplace_back(part.picture))

@@ -35,8 +35,8 @@ struct SpriteView {
 /// One view that serves every heading, or kDrawnViews of them.
 using Picture = std::vector<SpriteView>;
 /// Pictures laid over one another, first to last.
-using Pose = std::vector<Picture>;
-using Animation = std::vector<Pose>;
+using SpritePose = std::vector<Picture>;
+using Animation = std::vector<SpritePose>;
 
 struct SpriteDesign {
     std::string place;      ///< Where the sources define it.

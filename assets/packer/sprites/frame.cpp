@@ -26,7 +26,7 @@ AnsiCell Reflect(AnsiCell cell, std::u16string_view twins) {
 template <typename Visit>
 void ForEachPicture(const SpriteDesign& sprite, Visit visit) {
     for (const Animation& animation : sprite.animations)
-        for (const Pose& pose : animation)
+        for (const SpritePose& pose : animation)
             for (const Picture& picture : pose) visit(picture);
 }
 
@@ -135,7 +135,7 @@ FrameBox MeasureFrames(const SpriteDesign& sprite) {
     return {left, bottom, right - left, top - bottom};
 }
 
-FrameCells PaintPose(const Pose& pose, int heading, const FrameBox& box) {
+FrameCells PaintPose(const SpritePose& pose, int heading, const FrameBox& box) {
     const bool mirrored = heading >= kDrawnViews;
     const size_t view = mirrored ? kHeadings - heading : heading;
     std::vector<SpritePixel> canvas(box.width * box.height * kPixelsPerCell * kPixelsPerCell);

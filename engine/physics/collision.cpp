@@ -110,14 +110,14 @@ void GatherSoup(Obstacles& obstacles, const Box& reach) {
 }
 
 /// The direction in which a contact pushes back.
-Vec3 ContactNormal(const Contact& contact, const Vec3& centre, const Vec3& move) {
+Vec3 ContactNormal(const SphereContact& contact, const Vec3& centre, const Vec3& move) {
     return centre + move * contact.time - contact.point;
 }
 
-Contact FirstContact(const std::vector<SoupItem>& soup, const Vec3& centre, const Vec3& move) {
-    Contact first;
+SphereContact FirstContact(const std::vector<SoupItem>& soup, const Vec3& centre, const Vec3& move) {
+    SphereContact first;
     for (const SoupItem& item : soup) {
-        const Contact contact = item.CheckCollision(centre, move);
+        const SphereContact contact = item.CheckCollision(centre, move);
         const double time = contact.time;
         ASSERT(time >= 0);
         if (time >= first.time) continue;
@@ -140,7 +140,7 @@ Slide SlideBody(Obstacles& obstacles, const Vec3& feet, const Vec3& move) {
 
     bool grounded = false;
     for (int round = 0; round < kMaxRounds && !IsNegligible(rest); ++round) {
-        const Contact contact = FirstContact(obstacles.soup, centre, rest);
+        const SphereContact contact = FirstContact(obstacles.soup, centre, rest);
         if (contact.time == kNoContact) {
             centre = centre + rest;
             break;

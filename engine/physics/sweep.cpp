@@ -17,11 +17,11 @@ std::optional<double> TimeOfApproach(const Vec3& offset, const Vec3& drift, doub
     return time >= 0 && time <= 1 ? std::optional(time) : std::nullopt;
 }
 
-Contact TouchCorner(const Vec3& corner, const Vec3& centre, const Vec3& move) {
+SphereContact TouchCorner(const Vec3& corner, const Vec3& centre, const Vec3& move) {
     return {TimeOfApproach(centre - corner, move, 1).value_or(kNoContact), corner};
 }
 
-Contact TouchEdge(const Vec3& from, const Vec3& to, const Vec3& centre, const Vec3& move) {
+SphereContact TouchEdge(const Vec3& from, const Vec3& to, const Vec3& centre, const Vec3& move) {
     const Vec3 edge = to - from;
     const double length_squared = Dot(edge, edge);
     // The part of a vector that lies across the edge, times `length_squared` to spare a division.
@@ -44,7 +44,7 @@ bool Covers(const SoupItem& item, const Vec3& point) {
 
 }  // namespace
 
-Contact SoupItem::CheckCollision(const Vec3& centre, const Vec3& move) const {
+SphereContact SoupItem::CheckCollision(const Vec3& centre, const Vec3& move) const {
     const double approach = -Dot(move, nrm);
     const double clearance = Dot(nrm, centre) + d - 1;
     const bool is_behind = clearance <= -1;
@@ -55,8 +55,8 @@ Contact SoupItem::CheckCollision(const Vec3& centre, const Vec3& move) const {
     const Vec3 foremost = centre - nrm + move * time;
     if (!is_behind && Covers(*this, foremost)) return {time, foremost};
 
-    Contact first;
-    const auto keep_if_first = [&](const Contact& contact) {
+    SphereContact first;
+    const auto keep_if_first = [&](const SphereContact& contact) {
         if (contact.time < first.time) first = contact;
     };
     for (const Vec3& corner : v) keep_if_first(TouchCorner(corner, centre, move));

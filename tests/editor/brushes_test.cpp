@@ -67,19 +67,19 @@ TEST_F(Brushes, BlurringLeavesLevelGroundAloneAlsoAtItsEdge) {
 }
 
 TEST_F(Brushes, PaintingChangesOneFieldOfTheCellsOnItsSideOfTheProbe) {
-    CellAt(3, 3) = 0x9234;
+    VisualCellAt(3, 3) = 0x9234;
     MaterialStamp(terrain, {PaintSide::kBoth, 0, 0.5, {3.2, 3.2}, kVisualMaterialMask, 0x07});
-    EXPECT_EQ(CellAt(3, 3), 0x9207);
-    EXPECT_EQ(CellAt(4, 3) | CellAt(3, 4) | CellAt(2, 3) | CellAt(3, 2), 0);
+    EXPECT_EQ(VisualCellAt(3, 3), 0x9207);
+    EXPECT_EQ(VisualCellAt(4, 3) | VisualCellAt(3, 4) | VisualCellAt(2, 3) | VisualCellAt(3, 2), 0);
     MaterialStamp(terrain, {PaintSide::kBoth, 0, 1, {3, 3}, kVisualElevatedBit, 0});
-    EXPECT_EQ(CellAt(3, 3), 0x1207);
+    EXPECT_EQ(VisualCellAt(3, 3), 0x1207);
 
     // The middle of cell x is at height 10 x + 5.
     ShapeGround([](int x, int) { return 10 * x; });
     MaterialStamp(terrain, {PaintSide::kAbove, 645, 3, {64, 64}, kVisualMaterialMask, 1});
     MaterialStamp(terrain, {PaintSide::kBelow, 645, 3, {64, 64}, kVisualMaterialMask, 2});
     std::string row;
-    for (int x = 61; x <= 67; ++x) row += std::to_string(CellAt(x, 64));
+    for (int x = 61; x <= 67; ++x) row += std::to_string(VisualCellAt(x, 64));
     EXPECT_EQ(row, "0221110");
 }
 

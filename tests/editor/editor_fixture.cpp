@@ -116,7 +116,7 @@ uint16_t& HeightAt(int x, int y) {
     return GetTerrainHeightMap(GetTerrainPatch(terrain, x >> 3, y >> 3))[(y & 7) / 2 * 5 + (x & 7) / 2];
 }
 
-uint16_t& CellAt(int x, int y) {
+uint16_t& VisualCellAt(int x, int y) {
     return GetTerrainVisualMap(GetTerrainPatch(terrain, x >> 3, y >> 3))[(y & 7) * 8 + (x & 7)];
 }
 

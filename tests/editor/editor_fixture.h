@@ -41,7 +41,7 @@ struct Workbench : testing::Test {
 
 /// The height sample at even world coordinates, and the visual cell at any.
 uint16_t& HeightAt(int x, int y);
-uint16_t& CellAt(int x, int y);
+uint16_t& VisualCellAt(int x, int y);
 /// Gives every sample of the start terrain the height `height(x, y)`, past the journal.
 void ShapeGround(int (*height)(int x, int y));
 

@@ -231,7 +231,7 @@ TEST_F(Files, NewBuildsPatchesFromTheImage) {
 
 TEST_F(Files, AMergeLandsAtTheTargetAndKeepsItsDiagonals) {
     Furnish();
-    CellAt(100, 3) = 7;
+    VisualCellAt(100, 3) = 7;
     for (int x = 0; x < 16; ++x) SetTerrainDiag(GetTerrainPatch(terrain, x, 1), 0xFFFF);
     ASSERT_EQ(Save(editor, "other.vyk"), "");
     const Records before = SavedRecords();
@@ -251,8 +251,8 @@ TEST_F(Files, AMergeLandsAtTheTargetAndKeepsItsDiagonals) {
     EXPECT_EQ(GetTerrainPatches(terrain), 22 * 16);
     EXPECT_EQ(HeightAt(64, 64), 80);
     EXPECT_EQ(HeightAt(112, 64), 80);
-    EXPECT_EQ(CellAt(100, 3), 7);
-    EXPECT_EQ(CellAt(148, 3), 7);
+    EXPECT_EQ(VisualCellAt(100, 3), 7);
+    EXPECT_EQ(VisualCellAt(148, 3), 7);
     for (int x = 16; x < 22; ++x) EXPECT_EQ(GetTerrainDiag(GetTerrainPatch(terrain, x, 1)), 0xFFFF) << x;
 
     const Census census = TakeCensus();

@@ -13,7 +13,7 @@ struct Journal : Workbench {
             URDO_Open();
             for (const int written : {99, value}) {
                 URDO_Patch(GetTerrainPatch(terrain, 0, 0), true);
-                CellAt(0, 0) = written;
+                VisualCellAt(0, 0) = written;
             }
             URDO_Close();
             URDO_Open();
@@ -28,7 +28,7 @@ struct Journal : Workbench {
         for (const char button : buttons) {
             const int level = button == '<' || button == '>' ? kUndoStep : kUndoAction;
             (button == '<' || button == '[' ? URDO_Undo : URDO_Redo)(level);
-            seen += std::to_string(CellAt(0, 0));
+            seen += std::to_string(VisualCellAt(0, 0));
         }
         return seen;
     }

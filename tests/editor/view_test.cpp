@@ -145,7 +145,7 @@ TEST_F(View, ModifiersProbeAndFlip) {
     EXPECT_EQ(frame.qd.x, 66);
     EXPECT_EQ(frame.qd.y, 68);
 
-    CellAt(67, 69) = 0x8123;
+    VisualCellAt(67, 69) = 0x8123;
     for (const EditMode tool : {EditMode::kMaterialId, EditMode::kMaterialElev}) {
         editor.edit_mode = tool;
         Click(67.5, 69.5);
@@ -158,7 +158,7 @@ TEST_F(View, ModifiersProbeAndFlip) {
     input.keys = {.shift = true};
     editor.br_limit = true;
     Click(50.5, 60);
-    EXPECT_EQ((std::array{CellAt(45, 60), CellAt(46, 60), CellAt(50, 60), CellAt(51, 60)}),
+    EXPECT_EQ((std::array{VisualCellAt(45, 60), VisualCellAt(46, 60), VisualCellAt(50, 60), VisualCellAt(51, 60)}),
               (std::array<uint16_t, 4>{0, 0x8000, 0x8000, 0}));
 }
 

@@ -29,7 +29,7 @@ struct Library {
 // Pictures
 
 /// Puts the cells in the next word of two rows on top of `view`.
-void AddCellRow(View& view, const Library& library, Statement& upper, Statement& lower) {
+void AddCellRow(SpriteView& view, const Library& library, Statement& upper, Statement& lower) {
     const std::vector<std::string> top = upper.TakeLetters(), bottom = lower.TakeLetters();
     const auto top_color = [&](int x) { return upper.Find(library.colors, top[x], "colour"); };
     const auto bottom_color = [&](int x) { return lower.Find(library.colors, bottom[x], "colour"); };
@@ -39,10 +39,10 @@ void AddCellRow(View& view, const Library& library, Statement& upper, Statement&
     if (std::ssize(bottom) != view.width) lower.Fail("the row is not as wide as the first");
 
     view.height += kPixelsPerCell;
-    view.pixels.insert(view.pixels.begin(), view.width * kPixelsPerCell, Pixel());
+    view.pixels.insert(view.pixels.begin(), view.width * kPixelsPerCell, SpritePixel());
     for (int x = 0; x < view.width; ++x) {
         const int left = x - x % kPixelsPerCell, right = left + 1;
-        Pixel &below = view.pixels[x], &above = view.pixels[view.width + x];
+        SpritePixel &below = view.pixels[x], &above = view.pixels[view.width + x];
         if (top[right] == kGlyphMark) {
             const uint8_t glyph = top[left] == kNothing ? ' ' : upper.Glyph(top[left]);
             below = above = {.color = bottom_color(right), .glyph = glyph, .ink = bottom_color(left)};
@@ -59,7 +59,7 @@ Picture TakeViews(const Library& library, Statement& statement) {
     if (rows.size() % kPixelsPerCell != 0) statement.Fail("a picture needs an even number of rows");
     Picture picture;
     while (rows.front().HasMore()) {
-        View& view = picture.emplace_back();
+        SpriteView& view = picture.emplace_back();
         for (size_t y = 0; y < rows.size(); y += kPixelsPerCell) AddCellRow(view, library, rows[y], rows[y + 1]);
     }
     for (Statement& row : rows) row.Finish();
@@ -75,12 +75,12 @@ Offset TakeOffset(Statement& statement) {
     return {statement.TakeInteger(-kMaxOffset, kMaxOffset), statement.TakeInteger(-kMaxOffset, kMaxOffset)};
 }
 
-void Shift(View& view, Offset offset) {
+void Shift(SpriteView& view, Offset offset) {
     view.left += offset.x;
     view.bottom += offset.y;
 }
 
-void GiveEachSideAView(Picture& picture) { picture.resize(kDrawnViews, View(picture.front())); }
+void GiveEachSideAView(Picture& picture) { picture.resize(kDrawnViews, SpriteView(picture.front())); }
 
 /// `[at X Y...] [behind VIEW...]`
 void TakePlacing(Statement& statement, Picture& picture) {
@@ -91,7 +91,7 @@ void TakePlacing(Statement& statement, Picture& picture) {
         if (places.size() > 1) GiveEachSideAView(picture);
         for (size_t i = 0; i < picture.size(); ++i) Shift(picture[i], places[i % places.size()]);
     } else {
-        for (View& view : picture) view.left = -(view.width / kPixelsPerCell / 2) * kPixelsPerCell;
+        for (SpriteView& view : picture) view.left = -(view.width / kPixelsPerCell / 2) * kPixelsPerCell;
     }
     if (!statement.Take("behind")) return;
     GiveEachSideAView(picture);
@@ -126,12 +126,13 @@ Outfit TakeOutfit(const Library& library, Statement& statement) {
     return outfit;
 }
 
-Pose Dress(const std::vector<Part>& parts, const Outfit& outfit) {
-    Pose pose;
+SpritePose Dress(const std::vector<Part>& parts, const Outfit& outfit) {
+    SpritePose pose;
     for (const Part& part : parts) {
         if (std::count(outfit.without.begin(), outfit.without.end(), part.family)) continue;
-        for (View& view : pose.emplace_back(part.picture))
-            for (Pixel& pixel : view.pixels) pixel = {outfit.swaps[pixel.color], pixel.glyph, outfit.swaps[pixel.ink]};
+        for (SpriteView& view : pose.emplace_back(part.picture))
+            for (SpritePixel& pixel : view.pixels)
+                pixel = {outfit.swaps[pixel.color], pixel.glyph, outfit.swaps[pixel.ink]};
     }
     return pose;
 }
@@ -163,7 +164,7 @@ void DefineAnimation(Library& library, const std::string& name, Statement& state
         while (row.HasMore()) {
             Part& part = parts.emplace_back(row.TakeFrom(library.pictures, "picture"));
             const Offset offset = row.HasNumber() ? TakeOffset(row) : Offset{};
-            for (View& view : part.picture) Shift(view, offset);
+            for (SpriteView& view : part.picture) Shift(view, offset);
         }
     }
     statement.Define(library.animations, name, std::move(frames));

@@ -26,27 +26,27 @@ AnsiCell Reflect(AnsiCell cell, std::u16string_view twins) {
 template <typename Visit>
 void ForEachPicture(const SpriteDesign& sprite, Visit visit) {
     for (const Animation& animation : sprite.animations)
-        for (const Pose& pose : animation)
+        for (const SpritePose& pose : animation)
             for (const Picture& picture : pose) visit(picture);
 }
 
 int CellOf(int pixel) { return (pixel - (pixel & 1)) / kPixelsPerCell; }
 
 /// A glyph on a transparent background keeps the colour under it.
-Pixel Over(Pixel upper, const Pixel& lower) {
+SpritePixel Over(SpritePixel upper, const SpritePixel& lower) {
     if (upper.color != kTransparent) return upper;
     if (!upper.glyph) return lower;
     upper.color = lower.color;
     return upper;
 }
 
-void PaintView(std::vector<Pixel>& canvas, const FrameBox& box, const View& view) {
+void PaintView(std::vector<SpritePixel>& canvas, const FrameBox& box, const SpriteView& view) {
     const int left = view.left - box.left * kPixelsPerCell;
     const int bottom = view.bottom - box.bottom * kPixelsPerCell;
     for (int y = 0; y < view.height; ++y) {
         for (int x = 0; x < view.width; ++x) {
-            const Pixel& pixel = view.pixels[y * view.width + x];
-            Pixel& target = canvas[(bottom + y) * box.width * kPixelsPerCell + left + x];
+            const SpritePixel& pixel = view.pixels[y * view.width + x];
+            SpritePixel& target = canvas[(bottom + y) * box.width * kPixelsPerCell + left + x];
             target = view.behind ? Over(target, pixel) : Over(pixel, target);
         }
     }
@@ -71,7 +71,8 @@ uint8_t HalfColor(Half half, Half other) {
 }
 
 /// A cell shows two colours, so pixels that are not split along one line come out as the nearest that are.
-AnsiCell FitCell(const Pixel& lower_left, const Pixel& lower_right, const Pixel& upper_left, const Pixel& upper_right) {
+AnsiCell FitCell(const SpritePixel& lower_left, const SpritePixel& lower_right, const SpritePixel& upper_left,
+                 const SpritePixel& upper_right) {
     const auto glyph = lower_left.glyph;
     if (glyph && lower_right.glyph == glyph && upper_left.glyph == glyph && upper_right.glyph == glyph)
         return {.fg = lower_left.ink, .bk = std::min(lower_left.color, upper_right.color), .gl = *glyph};
@@ -87,7 +88,7 @@ AnsiCell FitCell(const Pixel& lower_left, const Pixel& lower_right, const Pixel&
     return {.fg = first, .bk = second, .gl = stacked ? kGlyphLowerHalf : kGlyphLeftHalf};
 }
 
-FrameCells FitCells(const std::vector<Pixel>& canvas, const FrameBox& box) {
+FrameCells FitCells(const std::vector<SpritePixel>& canvas, const FrameBox& box) {
     const int stride = box.width * kPixelsPerCell;
     FrameCells cells;
     for (int y = 0; y < box.height; ++y) {
@@ -115,7 +116,7 @@ int CountHeadings(const SpriteDesign& sprite) {
 FrameBox MeasureFrames(const SpriteDesign& sprite) {
     int left = INT_MAX, bottom = INT_MAX, right = INT_MIN, top = INT_MIN;
     ForEachPicture(sprite, [&](const Picture& picture) {
-        for (const View& view : picture) {
+        for (const SpriteView& view : picture) {
             left = std::min(left, CellOf(view.left));
             bottom = std::min(bottom, CellOf(view.bottom));
             right = std::max(right, CellOf(view.left + view.width - 1) + 1);
@@ -134,10 +135,10 @@ FrameBox MeasureFrames(const SpriteDesign& sprite) {
     return {left, bottom, right - left, top - bottom};
 }
 
-FrameCells PaintPose(const Pose& pose, int heading, const FrameBox& box) {
+FrameCells PaintPose(const SpritePose& pose, int heading, const FrameBox& box) {
     const bool mirrored = heading >= kDrawnViews;
     const size_t view = mirrored ? kHeadings - heading : heading;
-    std::vector<Pixel> canvas(box.width * box.height * kPixelsPerCell * kPixelsPerCell);
+    std::vector<SpritePixel> canvas(box.width * box.height * kPixelsPerCell * kPixelsPerCell);
     for (const Picture& picture : pose) PaintView(canvas, box, picture[view % picture.size()]);
     FrameCells cells = FitCells(canvas, box);
     if (mirrored) Mirror(cells, box.width);

@@ -26,7 +26,8 @@ constexpr double world_height = height_cells * world_patch / patch_cells / kCosT
 /// Later than any contact, whose time is a fraction of the move.
 constexpr double kNoContact = 2;
 
-struct Contact {
+/// Where the swept sphere first touches a triangle, and when: `time` is a fraction of the move.
+struct SphereContact {
     double time = kNoContact;
     Vec3 point;
 };
@@ -41,7 +42,7 @@ struct SoupItem {
     bool is_ground = false;
 
     /// Where the unit sphere at `centre` first touches the triangle as it moves by `move`.
-    Contact CheckCollision(const Vec3& centre, const Vec3& move) const;
+    SphereContact CheckCollision(const Vec3& centre, const Vec3& move) const;
 };
 
 /// Faces and lines of meshes that a step looks through to find those that block. It skips further meshes, so that it

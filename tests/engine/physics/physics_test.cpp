@@ -317,7 +317,7 @@ TEST(Sweep, FindsTheFirstTouchOfFaceEdgeOrCorner) {
     const struct {
         const char* what;
         Vec3 centre, move;
-        Contact contact;
+        SphereContact contact;
     } cases[] = {
         {"face", {2, 2, 3}, {4, 0, -4}, {0.5, {4, 2, 0}}},
         {"edge", {5, -0.6, 1.8}, {0, 0, -4}, {0.25, {5, 0, 0}}},
@@ -329,7 +329,7 @@ TEST(Sweep, FindsTheFirstTouchOfFaceEdgeOrCorner) {
         {"already through", {2, 2, 0}, {0, 0, -1}},
     };
     for (const auto& c : cases) {
-        const Contact contact = floor.CheckCollision(c.centre, c.move);
+        const SphereContact contact = floor.CheckCollision(c.centre, c.move);
         EXPECT_NEAR(contact.time, c.contact.time, 1e-9) << c.what;
         EXPECT_NEAR(Length(contact.point - c.contact.point), 0, 1e-9) << c.what;
     }

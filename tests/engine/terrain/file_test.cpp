@@ -7,32 +7,40 @@
 #include "engine/terrain/mirror.h"
 #include "terrain_fixture.h"
 
-/// A mirror in plain memory.
-struct TexAlloc {
-    TexHeap* heap;
+namespace {
+
+/// A mirror in plain memory. The terrain carries its heap and tiles as the opaque TexHeap and TexAlloc, which belong to
+/// the GL texture heap; this test hands out its own records in their place.
+struct MemoryTile;
+struct MemoryHeap {
+    std::map<MemoryTile*, std::unique_ptr<MemoryTile>> tiles;
+};
+struct MemoryTile {
+    MemoryHeap* heap;
     std::vector<uint16_t> heights, cells;
 };
-struct TexHeap {
-    std::map<TexAlloc*, std::unique_ptr<TexAlloc>> tiles;
-};
 
-namespace {
+MemoryHeap* Mirrored(TexHeap* heap) { return reinterpret_cast<MemoryHeap*>(heap); }
+MemoryTile* Mirrored(TexAlloc* tile) { return reinterpret_cast<MemoryTile*>(tile); }
 
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kRecordSize = 188;
 
 constexpr TerrainMirror kMemoryMirror = {
-    .create_heap = [] { return new TexHeap; },
-    .delete_heap = [](TexHeap* heap) { delete heap; },
+    .create_heap = [] { return reinterpret_cast<TexHeap*>(new MemoryHeap); },
+    .delete_heap = [](TexHeap* heap) { delete Mirrored(heap); },
     .create_tile =
         [](TexHeap* heap, const uint16_t* heights, const uint16_t* cells) {
-            auto* tile = new TexAlloc{heap, {heights, heights + kHeightMapSize}, {cells, cells + kVisualMapSize}};
-            heap->tiles[tile].reset(tile);
-            return tile;
+            auto* tile =
+                new MemoryTile{Mirrored(heap), {heights, heights + kHeightMapSize}, {cells, cells + kVisualMapSize}};
+            tile->heap->tiles[tile].reset(tile);
+            return reinterpret_cast<TexAlloc*>(tile);
         },
-    .delete_tile = [](TexAlloc* tile) { tile->heap->tiles.erase(tile); },
-    .update_height_map = [](TexAlloc* tile, const uint16_t* map) { tile->heights.assign(map, map + kHeightMapSize); },
-    .update_visual_map = [](TexAlloc* tile, const uint16_t* map) { tile->cells.assign(map, map + kVisualMapSize); },
+    .delete_tile = [](TexAlloc* tile) { Mirrored(tile)->heap->tiles.erase(Mirrored(tile)); },
+    .update_height_map = [](TexAlloc* tile,
+                            const uint16_t* map) { Mirrored(tile)->heights.assign(map, map + kHeightMapSize); },
+    .update_visual_map = [](TexAlloc* tile,
+                            const uint16_t* map) { Mirrored(tile)->cells.assign(map, map + kVisualMapSize); },
 };
 
 ByteWriter Save(const Terrain* terrain) {
@@ -134,7 +142,7 @@ TEST(TerrainFile, ReportsAFailedWrite) {
 TEST(TerrainMirror, FollowsEveryPatchFromLoadToDisposal) {
     SetTerrainMirror(&kMemoryMirror);
     OwnedTerrain terrain = Load(Section({{0, 0}, {1, 0}, {0, 0}, {2, 0}, {3, 0}}));
-    const auto& tiles = GetTerrainTexHeap(terrain.get())->tiles;
+    const auto& tiles = Mirrored(GetTerrainTexHeap(terrain.get()))->tiles;
 
     AddTerrainPatch(terrain.get(), 0, 1, 500);
     Patch* edited = GetTerrainPatch(terrain.get(), 1, 0);
@@ -149,7 +157,7 @@ TEST(TerrainMirror, FollowsEveryPatchFromLoadToDisposal) {
     EXPECT_EQ(tiles.size(), 3);
 
     for (const Report& at : AllPatches(terrain.get())) {
-        const TexAlloc& tile = *GetTerrainTexAlloc(at.patch);
+        const MemoryTile& tile = *Mirrored(GetTerrainTexAlloc(at.patch));
         EXPECT_TRUE(std::equal(tile.heights.begin(), tile.heights.end(), GetTerrainHeightMap(at.patch)));
         EXPECT_TRUE(std::equal(tile.cells.begin(), tile.cells.end(), GetTerrainVisualMap(at.patch)));
     }

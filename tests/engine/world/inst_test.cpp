@@ -3,7 +3,7 @@
 
 namespace {
 
-using Instances = Scene;
+using Instances = WorldScene;
 
 std::array<double, 6> BoxOf(const Inst* inst) {
     std::array<double, 6> bbox;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Meshes = Scene;
+using Meshes = WorldScene;
 
 const std::string kOpening = "ply\nformat ascii 1.0\n";
 const std::string kXyz = "property float x\nproperty float y\nproperty float z\n";

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Queries = Scene;
+using Queries = WorldScene;
 
 bool HasCornerInside(const Inst* inst, const double plane[4]) {
     for (int corner = 0; corner < 8; ++corner) {
@@ -78,7 +78,7 @@ TEST_F(Queries, HideOnlySpritesAndMarkItems) {
     EXPECT_EQ(QueryInsts(world), (std::vector{mesh, sprite, item}));
 }
 
-using Picks = Scene;
+using Picks = WorldScene;
 
 /// The highest crossing of a line with the sides of a pyramid, from their planes rather than from triangles.
 double TopCrossing(const MeshInst& inst, const double pos[3], const double dir[3]) {

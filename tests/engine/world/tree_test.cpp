@@ -7,7 +7,7 @@
 
 namespace {
 
-using Tree = Scene;
+using Tree = WorldScene;
 
 /// A subtree with its instances as letters in order of `named`: (first second own) for a node, [list] for a leaf.
 std::string Draw(const BSP* element, const std::vector<Inst*>& named) {

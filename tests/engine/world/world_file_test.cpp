@@ -10,7 +10,7 @@
 
 namespace {
 
-using WorldFile = Scene;
+using WorldFile = WorldScene;
 using Pos = std::array<float, 3>;
 
 /// Strings as they are and numbers as they lie in memory, one after the other.

@@ -15,7 +15,7 @@ constexpr std::string_view kPyramid =
 
 }  // namespace
 
-Scene::Scene() {
+WorldScene::WorldScene() {
     EXPECT_TRUE(ParseMesh(pyramid, AsBytes(kPyramid)));
     const ScratchDir dir;
     dir.Write("figure.xp", PlainSpriteFile(15, 4, {"023"}));
@@ -26,35 +26,35 @@ Scene::Scene() {
     item_proto_lib = protos.data();
 }
 
-Scene::~Scene() {
+WorldScene::~WorldScene() {
     DeleteWorld(world);
     PurgeItemInstCache();
     item_proto_lib = nullptr;
     FreeSprite(figure);
 }
 
-Inst* Scene::AddPyramid(double x, double y, double z, double size, int flags) {
+Inst* WorldScene::AddPyramid(double x, double y, double z, double size, int flags) {
     const double tm[16] = {size, 0, 0, 0, 0, size, 0, 0, 0, 0, size, 0, x, y, z, 1};
     return CreateInst(pyramid, flags, tm, nullptr, kNoStoryId);
 }
 
-Inst* Scene::AddFigure(std::array<float, 3> pos, int flags) {
+Inst* WorldScene::AddFigure(std::array<float, 3> pos, int flags) {
     return CreateInst(world, figure, flags, pos.data(), 0, 0, 0, kNoReps, nullptr, kNoStoryId);
 }
 
-Inst* Scene::AddItem(std::array<float, 3> pos, Item::Purpose purpose, int story_id) {
+Inst* WorldScene::AddItem(std::array<float, 3> pos, Item::Purpose purpose, int story_id) {
     Item* item = CreateItem();
     *item = {.proto = &protos[1], .count = 5, .purpose = purpose};
     const int flags = purpose == Item::EDIT ? kPlacedInstFlags : kLiveInstFlags;
     return item->inst = CreateInst(world, item, flags, pos.data(), 30, story_id);
 }
 
-std::array<float, 3> Scene::RandomPos() {
+std::array<float, 3> WorldScene::RandomPos() {
     std::uniform_real_distribution<float> anywhere(-50, 50);
     return {anywhere(random), anywhere(random), anywhere(random)};
 }
 
-Inst* Scene::AddRandomInst() {
+Inst* WorldScene::AddRandomInst() {
     const auto pos = RandomPos();
     switch (random() % 5) {
         case 0: return AddFigure(pos);
@@ -64,7 +64,7 @@ Inst* Scene::AddRandomInst() {
     }
 }
 
-bool Scene::Move(Inst* figure_inst, std::array<float, 3> pos) {
+bool WorldScene::Move(Inst* figure_inst, std::array<float, 3> pos) {
     return UpdateSpriteInst(world, figure_inst, figure, pos.data(), 0, 0, 0, kNoReps);
 }
 

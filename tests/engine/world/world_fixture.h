@@ -11,9 +11,9 @@
 #include "engine/world/world.h"
 
 /// An empty world with a mesh, a listed sprite and a table of item prototypes to fill it from.
-struct Scene : testing::Test {
-    Scene();
-    ~Scene() override;
+struct WorldScene : testing::Test {
+    WorldScene();
+    ~WorldScene() override;
 
     /// A pyramid on the square from (x, y) to (x + size, y + size), as many height units tall.
     Inst* AddPyramid(double x, double y, double z, double size = 1, int flags = kPlacedInstFlags);

@@ -16,27 +16,27 @@ constexpr int kPixelsPerCell = 2;
 constexpr int kDrawnViews = 5;
 
 /// A quarter of a cell. The four pixels of a cell that shows a glyph all carry it.
-struct Pixel {
+struct SpritePixel {
     uint8_t color = kTransparent;
     std::optional<uint8_t> glyph;
     uint8_t ink = kTransparent;
 };
 
 /// A picture as seen from one side.
-struct View {
+struct SpriteView {
     int left = 0;    ///< Pixels to the right of the point where the sprite stands.
     int bottom = 0;  ///< Pixels above that point.
     int width = 0;
     int height = 0;
-    bool behind = false;        ///< Goes under the parts before it rather than over them.
-    std::vector<Pixel> pixels;  ///< Bottom row first.
+    bool behind = false;              ///< Goes under the parts before it rather than over them.
+    std::vector<SpritePixel> pixels;  ///< Bottom row first.
 };
 
 /// One view that serves every heading, or kDrawnViews of them.
-using Picture = std::vector<View>;
+using Picture = std::vector<SpriteView>;
 /// Pictures laid over one another, first to last.
-using Pose = std::vector<Picture>;
-using Animation = std::vector<Pose>;
+using SpritePose = std::vector<Picture>;
+using Animation = std::vector<SpritePose>;
 
 struct SpriteDesign {
     std::string place;      ///< Where the sources define it.

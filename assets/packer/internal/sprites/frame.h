@@ -19,5 +19,5 @@ int CountHeadings(const SpriteDesign& sprite);
 /// The box of a sprite in the world holds the point where it stands, and has it in the middle column.
 FrameBox MeasureFrames(const SpriteDesign& sprite);
 /// Heading 0 faces the viewer, 2 the right of the screen and 4 away.
-FrameCells PaintPose(const Pose& pose, int heading, const FrameBox& box);
+FrameCells PaintPose(const SpritePose& pose, int heading, const FrameBox& box);
 FrameCells UpsideDown(const FrameCells& cells, int width);

@@ -338,7 +338,7 @@ TEST(Sweep, FindsTheFirstTouchOfFaceEdgeOrCorner) {
 TEST(Sweep, PlacesAContactOnAVeryLongEdgeOnlyRoughly) {
     const SoupItem floor = {{{{-7.5e15, 0, 0}, {7.5e15, 0, 0}, {0, 7.5e15, 0}}}, {0, 0, 1}, 0};
     const Vec3 centre = {0.1875, -0.375, 1.5}, move = {0, 0, -1};
-    const Contact contact = floor.CheckCollision(centre, move);
+    const SphereContact contact = floor.CheckCollision(centre, move);
     ASSERT_LE(contact.time, 1);
     const Vec3 normal = centre + move * contact.time - contact.point;
     EXPECT_GT(Dot(normal, normal), 1.001);

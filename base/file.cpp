@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -44,6 +48,38 @@ std::string FollowLinks(const std::string& path) {
     return error ? path : target.string();
 }
 
+/// The process that wrote the copy `name` of the file `file`, if that is what the name is.
+std::optional<pid_t> WriterOfCopy(std::string_view name, std::string_view file) {
+    constexpr std::string_view kSuffix = ".part";
+    if (!name.starts_with(file) || !name.ends_with(kSuffix) || name.size() <= file.size() + 1 + kSuffix.size() ||
+        name[file.size()] != '.')
+        return std::nullopt;
+    const std::string_view digits = name.substr(file.size() + 1, name.size() - file.size() - 1 - kSuffix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (!std::isdigit(static_cast<unsigned char>(digits[0])) || error != std::errc() ||
+        end != digits.data() + digits.size())
+        return std::nullopt;
+    return pid;
+}
+
+/// Removes the copies of `target` that replacements left when they were killed before their rename, which nothing
+/// else would ever remove. A copy whose writer still runs, a file of another user's and anything that is not a plain
+/// file stay.
+void RemoveCopiesOfKilledWriters(const std::filesystem::path& target) {
+    const std::string file = target.filename().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::filesystem::path& copy = entry->path();
+        const auto writer = WriterOfCopy(copy.filename().string(), file);
+        if (!writer || *writer == getpid() || kill(*writer, 0) == 0 || errno != ESRCH) continue;
+        struct stat status;
+        if (lstat(copy.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid())
+            unlink(copy.c_str());
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
@@ -68,6 +104,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     // Renaming would succeed over a device or a write-protected file too, so both are ruled out here.
     if (exists && (!RequireRegular(old) || access(target.c_str(), W_OK) != 0)) return false;
 
+    RemoveCopiesOfKilledWriters(std::filesystem::absolute(target));
     const std::string beside = target + "." + std::to_string(getpid()) + ".part";
     std::remove(beside.c_str());
     FILE* file = std::fopen(beside.c_str(), "wbxe");

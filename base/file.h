@@ -16,8 +16,9 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
 /// Writes all of `bytes` to an open file; false when that failed.
 [[nodiscard]] bool WriteToFile(FILE* file, std::span<const uint8_t> bytes);
 
-/// Has `write` fill a new file beside `path`, flushes it to disk and renames it over `path`. When `write` returns
-/// false or any step fails, the old file is whole and the new one is gone. A symbolic link is followed, and the old
-/// file's permissions are kept.
+/// Has `write` fill a new file beside `path` ("<path>.<process id>.part"), flushes it to disk and renames it over
+/// `path`. When `write` returns false or any step fails, the old file is whole and the new one is gone. A symbolic link
+/// is followed, and the old file's permissions are kept. The copies that replacements of the same file left when they
+/// were killed are removed first.
 [[nodiscard]] bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& write);
 [[nodiscard]] bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);

@@ -1,17 +1,11 @@
 #include "editor/tools/map_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
-#include <string_view>
 #include <utility>
 
 #include "base/text.h"
@@ -51,35 +45,6 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
-/// The process that wrote a new copy of `map` under the name `name`, if that is what the name is: ReplaceFile writes
-/// it as "<map>.<pid>.part" beside the map.
-std::optional<pid_t> WriterOfCopy(const std::string& name, const std::string& map) {
-    constexpr std::string_view kSuffix = ".part";
-    if (!name.starts_with(map + '.') || !name.ends_with(kSuffix)) return std::nullopt;
-    const std::string digits = name.substr(map.size() + 1, name.size() - map.size() - 1 - kSuffix.size());
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0])) || error != std::errc() ||
-        end != digits.data() + digits.size())
-        return std::nullopt;
-    return pid;
-}
-
-/// Removes the copies of this map that saves of ours left when they were killed before they could rename them. A
-/// copy whose writer still runs, a file of someone else's, and anything that is not a plain file stay.
-void RemoveCopiesOfKilledSaves(const std::filesystem::path& map) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(FolderOf(map), error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::filesystem::path& copy = entry->path();
-        const auto writer = WriterOfCopy(copy.filename().string(), map.filename().string());
-        if (!writer || *writer == getpid() || kill(*writer, 0) == 0 || errno != ESRCH) continue;
-        struct stat status;
-        if (lstat(copy.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid())
-            unlink(copy.c_str());
-    }
-}
-
 }  // namespace
 
 void ReplaceMap(Editor& editor, Map map) {
@@ -116,7 +81,6 @@ std::string Load(Editor& editor, const std::string& path) {
 
 std::string Save(const Editor& editor, const std::string& path) {
     const std::filesystem::path map = SavedFile(path);
-    RemoveCopiesOfKilledSaves(map);
     const std::string error = SaveMap(path, terrain, editor.mat, world);
     if (error.empty() || (errno != EACCES && errno != EPERM) || access(map.c_str(), W_OK) != 0) return error;
 

@@ -2,8 +2,7 @@
 // the meshes under `root_path` anew.
 //
 // Load and Save return one line for the user on what went wrong, and then have changed nothing; empty on success.
-// A save writes the new map beside the old one and renames it over it. It first removes the copies that saves of the
-// same map left there when they were killed before their rename.
+// A save writes the new map beside the old one and renames it over it, so its folder must take a new file.
 #pragma once
 
 #include <string>

@@ -39,7 +39,6 @@ int Admit(PlayerCon& newcomer, std::string_view name, Outbox& outbox) {
     newcomer.name = name;
     newcomer.pose = kUnplacedPose;
     newcomer.joined = true;
-    newcomer.talk = {};
 
     outbox.Add(EncodeJoinAnswer({.max_clients = kMaxPlayers, .id = static_cast<uint16_t>(newcomer.Id())}));
     int unjoined = 0;

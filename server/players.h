@@ -76,6 +76,8 @@ struct PlayerCon {
 
     // The slot's own thread's
 
+    /// Kept for the slot's next connection, which gets the id that was freed last: a player who comes back at once
+    /// earns no new burst by it.
     TalkBudget talk;
 
     // Operations

@@ -201,32 +201,37 @@ TEST(Relay, EndsAConnectionThatBreaksTheProtocolAndRelaysNothingOfIt) {
     }
 }
 
+/// Has `count` visitors join and leave, a few at the same time, which puts 2 * `count` messages into every queue.
+void Visit(const RunningServer& server, int count) {
+    constexpr int kAtATime = 4;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kAtATime; ++i) {
+        threads.emplace_back([&server, visits = (count + i) / kAtATime] {
+            for (int visit = 0; visit < visits; ++visit) Player(server.Connect(), "visitor").Leave();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
 TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
     const RunningServer server;
     const Player ann(server.Connect(), "ann");
     const Player idle(server.Connect(), "idle");
     idle.Sync();
-    // Each visitor puts 20 messages into the others' queues: its join, as many phrases as its budget lets pass at
-    // once but two, and its exit.
     const auto fill_queue = [&](int visitors) {
         for (int x = 0; x < 510; ++x) ann.Send(EncodeOwnPose(At(x)));
         ann.Sync();
-        for (int i = 0; i < visitors; ++i) {
-            const Player visitor(server.Connect(), "visitor");
-            for (int phrase = 0; phrase < 18; ++phrase) visitor.Send(EncodeOwnTalk(""));
-            visitor.Leave();
-        }
+        Visit(server, visitors);
     };
 
-    fill_queue(225);
+    fill_queue(2250);
     const Messages queue = idle.Move();
     ASSERT_EQ(queue.size(), 5000u);
     EXPECT_EQ(queue[499], Text(EncodePlayerPose({0, At(499)})));
-    EXPECT_EQ(queue[500], Text(EncodePlayerJoin({2, kUnmoved, "visitor"})));
-    EXPECT_EQ(queue[501], "t\0\2\0"s);
+    EXPECT_EQ(queue[500].substr(0, 1), "j");
 
     ann.Move();
-    fill_queue(226);
+    fill_queue(2251);
     EXPECT_EQ(idle.socket.ReadToEnd(), "");
     EXPECT_TRUE(Eventually([&] { return std::ranges::count(ann.Move(), "e\0\1\0"s) == 1; }));
 }
@@ -373,10 +378,11 @@ TEST(Crowd, APlayerWhoNeverReadsHoldsUpNobodyWhileOthersComeAndGo) {
     });
     for (int i = 0; i < 4; ++i) threads.emplace_back([&] { ComeAndGo(server, is_over); });
 
-    // The visitors talk until the deaf player's thread is stuck in a send and its queue has overflowed.
+    // The visitors come and go until the deaf player's thread is stuck in a send and its queue has overflowed.
     Roster roster;
     bool deaf_has_left = false;
-    for (int round = 0; round < 20'000 && !deaf_has_left && !HasFailure(); ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (int round = 0; !deaf_has_left && !HasFailure() && std::chrono::steady_clock::now() < deadline; ++round) {
         const Messages news = host.Move(At(round));
         roster.Note(news);
         deaf_has_left = std::count(news.begin(), news.end(), Text(EncodePlayerExit(deaf.id))) > 0;
@@ -505,6 +511,20 @@ TEST(Flood, OfTalkIsHeardWithinItsBudgetAndCostsTheOthersNothing) {
         ASSERT_FALSE(xs.empty());
         for (size_t i = 0; i + 1 < xs.size(); ++i) ASSERT_EQ(xs[i + 1], xs[i] + 1) << "a pose went missing";
     }
+}
+
+TEST(Flood, ComingBackEarnsNoNewBurst) {
+    const RunningServer server;
+    const Player reader(server.Connect(), "bob");
+    reader.Sync();
+    const uint64_t start_us = GetTime();
+    for (int visit = 0; visit < 3; ++visit) {
+        const Player flooder(server.Connect(), "eve");
+        Flood(flooder, 100, Spam);
+        flooder.Leave();
+    }
+    const double seconds = (GetTime() - start_us) * 1e-6;
+    EXPECT_LE(Heard(reader.Move(), 1).phrases.size(), 20 + 10 * seconds);
 }
 
 TEST(Flood, CostsTheLogAFewLinesASecond) {

@@ -489,9 +489,9 @@ TEST(Flood, OfTalkIsHeardWithinItsBudgetAndCostsTheOthersNothing) {
     // The talker says ten phrases at once, then five a second.
     std::vector<std::string> said;
     for (int i = 0; i < 20; ++i) {
+        if (i >= 10) THREAD_SLEEP(200);
         said.push_back("phrase " + std::to_string(i));
         talker.Send(EncodeOwnTalk(said.back()));
-        if (i >= 10) THREAD_SLEEP(200);
     }
     talker.Sync();
     is_over = true;

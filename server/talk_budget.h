@@ -18,7 +18,7 @@
 constexpr int kTalkBurst = 20;
 constexpr uint64_t kPhraseIntervalUs = 100'000;
 
-/// Only the connection's own thread touches it, so it needs no lock.
+/// A new budget is whole.
 struct TalkBudget {
     uint64_t made_up_at_us = 0;  ///< On the clock that SpendTalk is given.
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -23,14 +24,15 @@ bool RequireRegular(const struct stat& status) {
     return false;
 }
 
-std::optional<std::vector<uint8_t>> ReadOpenFile(int fd) {
+/// At most `max_bytes` from the start of a regular file. With `whole`, a longer file is refused instead.
+std::optional<std::vector<uint8_t>> ReadOpenFile(int fd, off_t max_bytes, bool whole) {
     struct stat status;
     if (fstat(fd, &status) != 0 || !RequireRegular(status)) return std::nullopt;
-    if (status.st_size > kMaxFileBytes) {
+    if (whole && status.st_size > max_bytes) {
         errno = EFBIG;
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(status.st_size);
+    std::vector<uint8_t> bytes(std::min(status.st_size, max_bytes));
     size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t count = TEMP_FAILURE_RETRY(read(fd, bytes.data() + filled, bytes.size() - filled));
@@ -80,17 +82,23 @@ void RemoveCopiesOfKilledWriters(const std::filesystem::path& target) {
     }
 }
 
-}  // namespace
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+std::optional<std::vector<uint8_t>> ReadPath(const std::string& path, off_t max_bytes, bool whole) {
     // Without O_NONBLOCK, opening a pipe would wait for a writer.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    auto bytes = ReadOpenFile(fd);
+    auto bytes = ReadOpenFile(fd, max_bytes, whole);
     const int reason = errno;
     close(fd);
     errno = reason;
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) { return ReadPath(path, kMaxFileBytes, true); }
+
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_t max_bytes) {
+    return ReadPath(path, static_cast<off_t>(std::min<size_t>(max_bytes, kMaxFileBytes)), false);
 }
 
 bool WriteToFile(FILE* file, std::span<const uint8_t> bytes) {

@@ -12,6 +12,9 @@
 /// The content of a regular file. Anything else (a folder, a pipe, a device) is refused, since reading it might
 /// never end, and so is a file of more than a gigabyte.
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
+/// The first `max_bytes` of a regular file, however large it is, or all of a shorter one. Refuses what ReadFile
+/// refuses, but for the size.
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_t max_bytes);
 
 /// Writes all of `bytes` to an open file; false when that failed.
 [[nodiscard]] bool WriteToFile(FILE* file, std::span<const uint8_t> bytes);

@@ -1,6 +1,7 @@
-// The relay under a full server's load: 50 players on loopback, each sending a new pose every 15 ms and a lag probe
-// every 100 ms. The yardstick is the floor that the system sets: a server with the same threads and sockets that
-// answers each pose with one write of the same size, and keeps neither state nor locks.
+// The relay under a full server's load: 50 players on loopback, each sending a new pose every 15 ms, a lag probe every
+// 100 ms and a phrase every 200 ms, as fast as a person taps. The yardstick is the floor that the system sets: a server
+// with the same threads and sockets that answers each pose with one write of the same size, and keeps neither state
+// nor locks.
 //
 // Each round runs a server in a process of its own, so that its processor time stands apart from the load's.
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <csignal>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -28,9 +30,11 @@ namespace {
 
 constexpr int kRounds = 7;
 constexpr int kPosesPerPlayer = 200;  ///< Three seconds a round.
+constexpr int kPhrasesPerPlayer = 15;
 constexpr long kPoseIntervalUs = 15'000;
 constexpr long kProbeIntervalUs = 100'000;
-constexpr int kMessagesPerRound = kPosesPerPlayer * kMaxPlayers * (kMaxPlayers - 1);
+constexpr long kPhraseIntervalUs = 200'000;
+constexpr int kMessagesPerRound = (kPosesPerPlayer + kPhrasesPerPlayer) * kMaxPlayers * (kMaxPlayers - 1);
 constexpr int kBufferSize = 4096;
 
 constexpr double kGoalCpuCost = 1.7;
@@ -38,19 +42,29 @@ constexpr double kGoalLagCost = 5;
 
 void Send(int sock, const Message& message) { ASSERT(WS_WRITE(sock, message.data(), message.size(), 0, kWsText) > 0); }
 
+/// Each phrase comes back as many times as there are others, with the next answer to a pose.
 void ServeFloorConnection(int sock) {
     TCP_TUNE(sock);
     ASSERT(AcceptUpgrade(sock));
-    ByteWriter news;
-    for (int other = 1; other < kMaxPlayers; ++other) WS_APPEND(news, EncodePlayerPose({}), kWsBinary);
+    ByteWriter poses;
+    ByteWriter phrases;
+    for (int other = 1; other < kMaxPlayers; ++other) {
+        WS_APPEND(poses, EncodePlayerPose({}), kWsBinary);
+        WS_APPEND(phrases, EncodePlayerTalk({.text = "10"}), kWsBinary);
+    }
 
     constexpr int kHeaderSize = 2;
     std::array<uint8_t, kBufferSize> received;
+    ByteWriter news;
     for (int size; (size = TCP_READ_SOME(sock, received.data(), kBufferSize)) > 0;) {
         for (uint8_t* frame = received.data(); frame < &received[size]; frame += kHeaderSize + frame[1]) {
             uint8_t& type = frame[kHeaderSize];
-            if (type == static_cast<uint8_t>(MessageType::kOwnPose)) {
+            if (type == static_cast<uint8_t>(MessageType::kOwnTalk)) {
+                news.insert(news.end(), phrases.begin(), phrases.end());
+            } else if (type == static_cast<uint8_t>(MessageType::kOwnPose)) {
+                news.insert(news.end(), poses.begin(), poses.end());
                 TCP_WRITE(sock, news.data(), news.size());
+                news.clear();
             } else if (type == static_cast<uint8_t>(MessageType::kLagProbe)) {
                 type = static_cast<uint8_t>(MessageType::kLagAnswer);
                 TCP_WRITE(sock, frame, kHeaderSize + frame[1]);
@@ -124,6 +138,8 @@ struct Player {
         Send(reader.sock, EncodeLagProbe(GetTime()));
     }
 
+    void Say() { Send(reader.sock, EncodeOwnTalk(std::to_string(++phrases_said))); }
+
     /// Waits for a message, and handles it and all that came with it.
     void Receive() {
         do {
@@ -133,6 +149,8 @@ struct Player {
             const auto message = std::span(buffer).first(size);
             if (const auto move = DecodePlayerPose(message)) {
                 if (move->pose.pos[0] == ++poses_seen.at(move->id)) ++poses_in_order;
+            } else if (const auto talk = DecodePlayerTalk(message)) {
+                if (talk->text == std::to_string(++phrases_heard.at(talk->id))) ++phrases_in_order;
             } else if (const auto stamp_us = DecodeLagAnswer(message)) {
                 lags.push_back(((GetTime() - *stamp_us) & kLagStampMask) * 1e-6);
             }
@@ -151,8 +169,11 @@ struct Player {
     WebSocketReader reader{.sock = socket(AF_INET, SOCK_STREAM, 0), .read_ahead = read_ahead};
     int poses_sent = 0;
     int probes_sent = 0;
+    int phrases_said = 0;
     std::array<int, kMaxPlayers> poses_seen{};  ///< By sender.
+    std::array<int, kMaxPlayers> phrases_heard{};
     int poses_in_order = 0;
+    int phrases_in_order = 0;
     std::vector<double> lags;  ///< In seconds.
 };
 
@@ -179,6 +200,7 @@ struct Turns {
 void PlayLoad(std::span<Player> players) {
     constexpr uint32_t kPoseTurn = kMaxPlayers;
     constexpr uint32_t kProbeTurn = kMaxPlayers + 1;
+    constexpr uint32_t kPhraseTurn = kMaxPlayers + 2;
     const int events = epoll_create1(0);
     const auto watch = [&](int fd, uint32_t source) {
         epoll_event event{.events = EPOLLIN, .data = {.u32 = source}};
@@ -186,8 +208,10 @@ void PlayLoad(std::span<Player> players) {
     };
     Turns poses(kPoseIntervalUs);
     Turns probes(kProbeIntervalUs);
+    Turns phrases(kPhraseIntervalUs);
     watch(poses.timer, kPoseTurn);
     watch(probes.timer, kProbeTurn);
+    watch(phrases.timer, kPhraseTurn);
     for (uint32_t id = 0; id < kMaxPlayers; ++id) watch(players[id].reader.sock, id);
 
     const auto move = [](Player& player) {
@@ -195,12 +219,16 @@ void PlayLoad(std::span<Player> players) {
         ++player.poses_sent;
         player.SendPose();
     };
-    while (players.back().poses_sent < kPosesPerPlayer) {
+    const auto say = [](Player& player) {
+        if (player.phrases_said < kPhrasesPerPlayer) player.Say();
+    };
+    while (players.back().poses_sent < kPosesPerPlayer || players.back().phrases_said < kPhrasesPerPlayer) {
         epoll_event event;
         if (epoll_wait(events, &event, 1, -1) != 1) continue;
         switch (event.data.u32) {
             case kPoseTurn: poses.PlayThoseDue(players, move); break;
             case kProbeTurn: probes.PlayThoseDue(players, [](Player& player) { player.SendProbe(); }); break;
+            case kPhraseTurn: phrases.PlayThoseDue(players, say); break;
             default: players[event.data.u32].Receive();
         }
     }
@@ -221,6 +249,7 @@ struct Figures {
     std::vector<double> cpu_per_1000_messages;
     std::vector<double> lag_p99;
     int poses_in_order = 0;
+    int phrases_in_order = 0;
 };
 
 void RunRound(void (*serve)(int listener), Figures& figures) {
@@ -237,6 +266,7 @@ void RunRound(void (*serve)(int listener), Figures& figures) {
     for (const Player& player : players) {
         lags.insert(lags.end(), player.lags.begin(), player.lags.end());
         figures.poses_in_order += player.poses_in_order;
+        figures.phrases_in_order += player.phrases_in_order;
     }
     std::sort(lags.begin(), lags.end());
     figures.lag_p99.push_back(lags[lags.size() * 99 / 100]);
@@ -260,10 +290,13 @@ int main() {
         RunRound(ServeRelay, ours);
         RunRound(ServeFloor, floor);
     }
-    const int relayed = kRounds * kMessagesPerRound;
-    std::printf("relay: %d of %d poses arrived, in order\n", ours.poses_in_order, relayed);
+    const int poses = kRounds * kPosesPerPlayer * kMaxPlayers * (kMaxPlayers - 1);
+    const int phrases = kRounds * kPhrasesPerPlayer * kMaxPlayers * (kMaxPlayers - 1);
+    std::printf("relay: %d of %d poses and %d of %d phrases arrived, in order\n", ours.poses_in_order, poses,
+                ours.phrases_in_order, phrases);
     const bool is_cheap =
         Report("relay: CPU per 1,000 messages", ours.cpu_per_1000_messages, floor.cpu_per_1000_messages, kGoalCpuCost);
     const bool is_prompt = Report("relay: 99th percentile of the lag", ours.lag_p99, floor.lag_p99, kGoalLagCost);
-    return ours.poses_in_order == relayed && is_cheap && is_prompt ? 0 : 1;
+    const bool is_whole = ours.poses_in_order == poses && ours.phrases_in_order == phrases;
+    return is_whole && is_cheap && is_prompt ? 0 : 1;
 }

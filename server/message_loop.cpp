@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/clock.h"
 #include "base/text.h"
 #include "server/internal/handshake.h"
 #include "server/internal/players.h"
@@ -31,8 +32,8 @@ Message Introduce(const PlayerCon& player) {
     return EncodePlayerJoin({.id = static_cast<uint16_t>(player.Id()), .pose = player.pose, .name = player.name});
 }
 
-/// Marks `newcomer` as joined and introduces it and the others to each other, all in one step.
-/// Returns how many connections were left out because they have not joined.
+/// Marks `newcomer` as joined, and introduces to it the others who have been announced. Returns how many lines
+/// LogUnjoined owes to the connections that were passed over because they have not joined.
 int Admit(PlayerCon& newcomer, std::string_view name, Outbox& outbox) {
     const WriteLock id_list(PlayerCon::cs);
     newcomer.name = name;
@@ -40,21 +41,32 @@ int Admit(PlayerCon& newcomer, std::string_view name, Outbox& outbox) {
     newcomer.joined = true;
 
     outbox.Add(EncodeJoinAnswer({.max_clients = kMaxPlayers, .id = static_cast<uint16_t>(newcomer.Id())}));
+    int unjoined = 0;
     for (const int id : IdsInUse()) {
-        const PlayerCon& other = PlayerCon::players[id];
-        if (id != newcomer.Id() && other.joined) outbox.Add(Introduce(other));
+        PlayerCon& other = PlayerCon::players[id];
+        if (other.announced)
+            outbox.Add(Introduce(other));
+        else if (!other.joined && other.OwesUnjoinedLine(Unjoined::kInRecv))
+            ++unjoined;
     }
+    return unjoined;
+}
+
+/// Tells the others of `newcomer`, which has been sent its introductions. Returns what Relay does.
+int Announce(PlayerCon& newcomer) {
+    const WriteLock id_list(PlayerCon::cs);
+    newcomer.announced = true;
     return Relay(Introduce(newcomer), newcomer.Id(), true);
 }
 
 bool HandleJoinRequest(PlayerCon& player, std::span<const uint8_t> message, Outbox& outbox) {
     const std::optional<std::string_view> name = DecodeJoinRequest(message);
     if (!name || player.joined) return false;
-    const int unjoined = Admit(player, *name, outbox);
+    const int unjoined_here = Admit(player, *name, outbox);
     if (!outbox.Flush()) return false;
-    LogUnjoined(unjoined, "Recv");
+    LogUnjoined(unjoined_here, "Recv");
     std::printf("%s joined with ID:%d\n", Printable(player.name).c_str(), player.Id());
-    LogUnjoined(unjoined);
+    LogUnjoined(Announce(player));
     return true;
 }
 
@@ -85,9 +97,10 @@ bool HandlePose(PlayerCon& player, std::span<const uint8_t> message, Outbox& out
     return true;
 }
 
-bool HandleTalk(const PlayerCon& player, std::span<const uint8_t> message) {
+bool HandleTalk(PlayerCon& player, std::span<const uint8_t> message) {
     const std::optional<std::string_view> text = DecodeOwnTalk(message);
     if (!text || !player.joined) return false;
+    if (!SpendTalk(player.talk, GetTime())) return true;  // Unheard, but no fault of the protocol.
     const uint16_t id = player.Id();
     LogUnjoined(Relay(EncodePlayerTalk({.id = id, .text = *text}), id, false));
     std::printf("%s : %s\n", Printable(player.name).c_str(), Printable(*text).c_str());

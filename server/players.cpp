@@ -77,9 +77,10 @@ int BroadCast::Send(int sender_id, bool cs_held) {
     int unjoined = 0;
     for (const int id : IdsInUse()) {
         if (id == sender_id) continue;
-        if (PlayerCon::players[id].joined)
-            Enqueue(PlayerCon::players[id], *this, is_pose);
-        else
+        PlayerCon& recipient = PlayerCon::players[id];
+        if (recipient.joined)
+            Enqueue(recipient, *this, is_pose);
+        else if (recipient.OwesUnjoinedLine(Unjoined::kInSend))
             ++unjoined;
     }
     DropReference(this);
@@ -96,6 +97,7 @@ PlayerCon* PlayerCon::Take(int sock) {
     PlayerCon& player = players[client_id[clients]];
     player.index = clients++;
     player.sock = sock;
+    player.unjoined_logged = {};
     player.lock = RWLOCK_CREATE();
     INTERLOCKED_INC(&unreleased);
     return &player;
@@ -103,6 +105,12 @@ PlayerCon* PlayerCon::Take(int sock) {
 
 void PlayerCon::DrainQueue(ByteWriter& frames) {
     TakeQueue(*this, [&](const Message& message) { WS_APPEND(frames, message, kWsBinary); });
+}
+
+bool PlayerCon::OwesUnjoinedLine(Unjoined place) {
+    volatile unsigned& logged = unjoined_logged[static_cast<int>(place)];
+    // Reading first keeps the common case, a line given long ago, free of a write to memory that others read.
+    return INTERLOCKED_READ(&logged) == 0 && INTERLOCKED_INC(&logged) == 1;
 }
 
 void PlayerCon::Release() {
@@ -113,6 +121,7 @@ void PlayerCon::Release() {
         if (joined) unjoined = Relay(EncodePlayerExit(Id()), Id(), true);
         GiveIdBack(*this);
         joined = false;
+        announced = false;
         posed = false;
         TakeQueue(*this, [](const Message&) {});
         RWLOCK_DELETE(std::exchange(lock, nullptr));

@@ -34,7 +34,9 @@ void DecodeTalkMemory(std::span<const uint8_t> file, std::span<TalkMemory> slots
 }
 
 void ReadConf(Game* game) {
-    if (const auto file = ReadFile(GetConfPath())) DecodeTalkMemory(*file, game->talk_mem);
+    // Whatever lies beyond the slots is never looked at, so it is not read either.
+    const size_t slots_size = std::span(game->talk_mem).size_bytes();
+    if (const auto file = ReadFileStart(GetConfPath(), slots_size)) DecodeTalkMemory(*file, game->talk_mem);
 }
 
 void WriteConf(const Game* game) {

@@ -4,6 +4,11 @@
 // ever held across a send or a line of the log, either of which may wait for a slow reader. Joins and exits happen
 // under `cs` held for writing, which puts them in one order for everybody: each player learns of each other exactly
 // once, and hears of an exit before the id is used again.
+//
+// A join takes two such steps. The first marks the newcomer as joined, so that all news reaches it from then on, and
+// introduces to it everybody who has been announced. Once that has been sent, the second announces the newcomer to
+// everybody joined. Of two players whose joins overlap, each learns of the other through the other's second step; of
+// a newcomer whose introductions could not be sent, the others hear only that it left.
 #pragma once
 
 #include <array>
@@ -15,6 +20,7 @@
 #include "base/messages.h"
 #include "net/network.h"
 #include "server/relay.h"
+#include "server/talk_budget.h"
 
 /// One relayed message, shared by all the queues that it stands in.
 struct BroadCast {
@@ -23,10 +29,13 @@ struct BroadCast {
     Message message;
 
     /// Queues this message, which must come from `new`, for every joined player but the sender, and gives up the
-    /// sender's reference. `cs_held` tells that the caller holds PlayerCon::cs for writing. Returns how many
-    /// connections it passed over because they have not joined, for LogUnjoined.
+    /// sender's reference. `cs_held` tells that the caller holds PlayerCon::cs for writing. Returns how many lines
+    /// LogUnjoined owes to the connections that it passed over because they have not joined.
     [[nodiscard]] int Send(int sender_id, bool cs_held);
 };
+
+/// Where a connection that has not joined may be passed over.
+enum class Unjoined { kInSend, kInRecv, kPlaces };
 
 /// The slot of one connection. Its position in `players` is the player's id.
 struct PlayerCon {
@@ -44,6 +53,7 @@ struct PlayerCon {
     int sock = -1;  ///< Only the slot's own thread closes it, so its number is never reused under that thread.
     int index = 0;  ///< Of the id in `client_id`.
     bool joined = false;
+    bool announced = false;  ///< The others have been told of the join.
     RWLOCK_HANDLE* lock = nullptr;
     std::string name;
 
@@ -55,9 +65,20 @@ struct PlayerCon {
     bool posed = false;  ///< A pose has arrived.
     Pose pose;
 
+    // Changed with atomic operations, and reset under `cs` held for writing
+
+    /// By place: whether the line about this connection not having joined was logged there.
+    std::array<volatile unsigned, static_cast<int>(Unjoined::kPlaces)> unjoined_logged{};
+
     // The accept loop's own
 
     uint64_t join_deadline_us = 0;
+
+    // The slot's own thread's
+
+    /// Kept for the slot's next connection, which gets the id that was freed last: a player who comes back at once
+    /// earns no new burst by it.
+    TalkBudget talk;
 
     // Operations
 
@@ -69,6 +90,9 @@ struct PlayerCon {
     static void* Recv(void* slot);
     /// Empties the queue, appending each message to `frames` as a WebSocket frame.
     void DrainQueue(ByteWriter& frames);
+    /// Whether the line about this connection not having joined is still to be logged for `place`. Says yes once, to
+    /// one caller, however many ask at the same time. Hold PlayerCon::cs.
+    [[nodiscard]] bool OwesUnjoinedLine(Unjoined place);
     /// Closes the connection, tells the other players and frees the slot.
     void Release();
 };
@@ -86,6 +110,7 @@ inline std::span<const int> IdsInUse() { return std::span(PlayerCon::client_id).
     return (new BroadCast{.message = message})->Send(sender_id, cs_held);
 }
 
-/// Logs a line for each of the `count` connections that `function` passed over. Hold no lock. One silent connection
-/// causes thousands of these lines a second, so they are left out while the log's reader is behind.
+/// Logs a line for each of the `count` connections that `function` passed over, for which OwesUnjoinedLine said yes,
+/// so that a connection costs the log at most one line for each place. Hold no lock. The lines are left out while the
+/// log's reader is behind.
 void LogUnjoined(int count, const char* function = "Send");

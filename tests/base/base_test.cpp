@@ -44,7 +44,10 @@ TEST(File, AFailedReplacementLeavesTheOldFileAndNoOther) {
 TEST(File, OnlyRegularFilesAreTouched) {
     const ScratchDir dir;
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
-    for (const char* path : {"pipe", ".", "/dev/zero", "missing"}) EXPECT_FALSE(ReadFile(path)) << path;
+    for (const char* path : {"pipe", ".", "/dev/zero", "missing"}) {
+        EXPECT_FALSE(ReadFile(path)) << path;
+        EXPECT_FALSE(ReadFileStart(path, 1)) << path;
+    }
     EXPECT_FALSE(ReplaceFile("pipe", AsBytes("text")));
 }
 

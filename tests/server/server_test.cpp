@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -9,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/messages.h"
 #include "net/network.h"
+#include "server/players.h"
 #include "server/relay.h"
+#include "server/talk_budget.h"
 #include "tests/net/loopback.h"
 
 namespace {
@@ -196,26 +201,59 @@ TEST(Relay, EndsAConnectionThatBreaksTheProtocolAndRelaysNothingOfIt) {
     }
 }
 
+/// Has `count` visitors join and leave, a few at the same time, which puts 2 * `count` messages into every queue.
+void Visit(const RunningServer& server, int count) {
+    constexpr int kAtATime = 4;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kAtATime; ++i) {
+        threads.emplace_back([&server, visits = (count + i) / kAtATime] {
+            for (int visit = 0; visit < visits; ++visit) Player(server.Connect(), "visitor").Leave();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
 TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
     const RunningServer server;
     const Player ann(server.Connect(), "ann");
     const Player idle(server.Connect(), "idle");
     idle.Sync();
-    const auto fill_queue = [&](int phrases) {
+    const auto fill_queue = [&](int visitors) {
         for (int x = 0; x < 510; ++x) ann.Send(EncodeOwnPose(At(x)));
-        for (int i = 0; i < phrases; ++i) ann.Send(EncodeOwnTalk(""));
         ann.Sync();
+        Visit(server, visitors);
     };
 
-    fill_queue(4500);
+    fill_queue(2250);
     const Messages queue = idle.Move();
     ASSERT_EQ(queue.size(), 5000u);
     EXPECT_EQ(queue[499], Text(EncodePlayerPose({0, At(499)})));
-    EXPECT_EQ(queue[500], "t\0\0\0"s);
+    EXPECT_EQ(queue[500].substr(0, 1), "j");
 
-    fill_queue(4501);
+    ann.Move();
+    fill_queue(2251);
     EXPECT_EQ(idle.socket.ReadToEnd(), "");
-    EXPECT_TRUE(Eventually([&] { return ann.Move() == Messages{"e\0\1\0"s}; }));
+    EXPECT_TRUE(Eventually([&] { return std::ranges::count(ann.Move(), "e\0\1\0"s) == 1; }));
+}
+
+TEST(Relay, OthersHearOnlyOfTheExitOfANewcomerWhoseAnswerCannotBeSent) {
+    const RunningServer server;
+    const Player ann(server.Connect(), "ann");
+    ann.Sync();
+    const Player eve(server.Connect());
+    {
+        // From here on the server reads what eve sends, but cannot answer.
+        const ReadLock id_list(PlayerCon::cs);
+        shutdown(PlayerCon::players[1].sock, SHUT_WR);
+    }
+    eve.Send(EncodeJoinRequest("eve"));
+
+    Messages news;
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& message : ann.Move()) news.push_back(message);
+        return !news.empty() && news.back() == "e\0\1\0"s;
+    }));
+    EXPECT_EQ(news, Messages{"e\0\1\0"s});
 }
 
 TEST(Relay, AThreadThatWaitsForTheLogHoldsUpNobody) {
@@ -302,10 +340,12 @@ TEST(Crowd, PlayersWhoJoinAtOnceLearnOfEachOtherExactlyOnce) {
         while (players.size() < kCount) players.emplace_back(server.Connect());
         for (const Player& player : players) player.Send(EncodeJoinRequest("ann"));
         for (const Player& player : players) EXPECT_EQ(player.Receive().size(), 4u);
-        for (const Player& player : players) {
-            Roster roster;
-            roster.Note(player.Move());
-            EXPECT_EQ(roster.ids.size(), kCount - 1);
+        // A player's thread answers the probe only after it has announced the join.
+        std::vector<Roster> rosters(kCount);
+        for (size_t i = 0; i < kCount; ++i) rosters[i].Note(players[i].Sync());
+        for (size_t i = 0; i < kCount; ++i) {
+            rosters[i].Note(players[i].Move());
+            EXPECT_EQ(rosters[i].ids.size(), kCount - 1);
         }
         for (const Player& player : players) player.Leave();
     }
@@ -314,6 +354,7 @@ TEST(Crowd, PlayersWhoJoinAtOnceLearnOfEachOtherExactlyOnce) {
 void ComeAndGo(const RunningServer& server, const std::atomic<bool>& is_over) {
     while (!is_over && !testing::Test::HasFailure()) {
         const Player visitor(server.Connect(), "visitor");
+        for (int phrase = 0; phrase < 10; ++phrase) visitor.Send(EncodeOwnTalk("hello"));
         Roster roster;
         for (int x = 0; x < 3; ++x) roster.Note(visitor.Move(At(x)));
         EXPECT_TRUE(roster.ids.contains(0));
@@ -337,11 +378,11 @@ TEST(Crowd, APlayerWhoNeverReadsHoldsUpNobodyWhileOthersComeAndGo) {
     });
     for (int i = 0; i < 4; ++i) threads.emplace_back([&] { ComeAndGo(server, is_over); });
 
-    // The host talks until the deaf player's thread is stuck in a send and its queue has overflowed.
+    // The visitors come and go until the deaf player's thread is stuck in a send and its queue has overflowed.
     Roster roster;
     bool deaf_has_left = false;
-    for (int round = 0; round < 2000 && !deaf_has_left && !HasFailure(); ++round) {
-        for (int i = 0; i < 20; ++i) host.Send(EncodeOwnTalk("hello"));
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (int round = 0; !deaf_has_left && !HasFailure() && std::chrono::steady_clock::now() < deadline; ++round) {
         const Messages news = host.Move(At(round));
         roster.Note(news);
         deaf_has_left = std::count(news.begin(), news.end(), Text(EncodePlayerExit(deaf.id))) > 0;
@@ -355,6 +396,163 @@ TEST(Crowd, APlayerWhoNeverReadsHoldsUpNobodyWhileOthersComeAndGo) {
         roster.Note(host.Move());
         return roster.ids.empty();
     }));
+}
+
+struct Stretch {
+    int phrases;
+    uint64_t every_us;  ///< The time from each phrase to the next.
+};
+
+/// How many of the phrases fit into a budget, said in stretches one after the other.
+int Passed(uint64_t start_us, const std::vector<Stretch>& stretches) {
+    TalkBudget budget;
+    uint64_t now_us = start_us;
+    int passed = 0;
+    for (const Stretch& stretch : stretches)
+        for (int i = 0; i < stretch.phrases; ++i, now_us += stretch.every_us)
+            passed += SpendTalk(budget, now_us) ? 1 : 0;
+    return passed;
+}
+
+TEST(TalkBudget, LimitsAFloodAndNobodyWhoTalks) {
+    constexpr uint64_t kHourUs = 3'600'000'000;
+    const struct {
+        const char* what;
+        uint64_t start_us;
+        std::vector<Stretch> stretches;
+        int passed;
+    } cases[] = {
+        {"a burst of twenty", kHourUs, {{20, 0}}, 20},
+        {"a phrase beyond it", kHourUs, {{21, 0}}, 20},
+        {"on a clock that starts at zero", 0, {{21, 0}}, 20},
+        {"five a second for an hour", kHourUs, {{18'000, 200'000}}, 18'000},
+        {"ten at once, then five a second for a minute", kHourUs, {{9, 0}, {301, 200'000}}, 310},
+        {"ten a second for an hour", kHourUs, {{36'000, 100'000}}, 36'000},
+        {"an hour of silence earns back one burst", kHourUs, {{19, 0}, {1, kHourUs}, {21, 0}}, 40},
+        {"20,000 a second for ten seconds", kHourUs, {{200'000, 50}}, 119},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Passed(c.start_us, c.stretches), c.passed) << c.what;
+}
+
+/// Sends `count` messages, message(0) first, in writes of many frames: as fast as the server takes them.
+void Flood(const Player& player, int count, Message (*message)(int i)) {
+    constexpr int kFramesPerWrite = 1000;
+    for (int i = 0; i < count;) {
+        std::string frames;
+        for (const int end = i + kFramesPerWrite; i < end; ++i) frames += Frame('\x81', AsText(message(i)));
+        if (!player.socket.Write(frames)) return;
+    }
+}
+
+Message Spam(int) { return EncodeOwnTalk("spam"); }
+Message Wander(int x) { return EncodeOwnPose(At(x)); }
+
+/// Of the messages that came from `id`, the texts of the phrases and the x of the poses.
+struct Heard {
+    Heard(const Messages& news, uint16_t id) {
+        for (const std::string& message : news) {
+            if (const auto talk = DecodePlayerTalk(AsBytes(message)); talk && talk->id == id)
+                phrases.emplace_back(talk->text);
+            if (const auto move = DecodePlayerPose(AsBytes(message)); move && move->id == id)
+                xs.push_back(static_cast<int>(move->pose.pos[0]));
+        }
+    }
+
+    std::vector<std::string> phrases;
+    std::vector<int> xs;
+};
+
+TEST(Flood, OfTalkIsHeardWithinItsBudgetAndCostsTheOthersNothing) {
+    const RunningServer server;
+    const Player talker(server.Connect(), "ann");
+    const Player flooder(server.Connect(), "eve");
+    const std::array<Player, 2> readers = {Player(server.Connect(), "bob"), Player(server.Connect(), "cat")};
+    for (const Player& reader : readers) reader.Sync();
+    const uint64_t start_us = GetTime();
+
+    std::atomic<bool> is_over = false;
+    std::thread flood([&] {
+        while (!is_over) Flood(flooder, 10'000, Spam);
+    });
+    // The readers pose and read at the pace of a game.
+    std::array<Messages, 2> news;
+    std::array<int, 2> last_x = {};
+    std::vector<std::thread> reading;
+    for (int r = 0; r < 2; ++r) {
+        reading.emplace_back([&, r] {
+            while (!is_over && !testing::Test::HasFailure()) {
+                for (std::string& message : readers[r].Move(At(++last_x[r]))) news[r].push_back(std::move(message));
+                THREAD_SLEEP(15);
+            }
+        });
+    }
+    // The talker says ten phrases at once, then five a second.
+    std::vector<std::string> said;
+    for (int i = 0; i < 20; ++i) {
+        if (i >= 10) THREAD_SLEEP(200);
+        said.push_back("phrase " + std::to_string(i));
+        talker.Send(EncodeOwnTalk(said.back()));
+    }
+    talker.Sync();
+    is_over = true;
+    flood.join();
+    for (std::thread& thread : reading) thread.join();
+    flooder.Sync();
+    const double seconds = (GetTime() - start_us) * 1e-6;
+
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        for (std::string& message : readers[r].Move(At(last_x[r]))) news[r].push_back(std::move(message));
+        EXPECT_EQ(Heard(news[r], talker.id).phrases, said);
+        const size_t spam = Heard(news[r], flooder.id).phrases.size();
+        EXPECT_GE(spam, 20u);
+        EXPECT_LE(spam, 20 + 10 * seconds);
+        const std::vector<int> xs = Heard(news[r], readers[1 - r].id).xs;
+        ASSERT_FALSE(xs.empty());
+        for (size_t i = 0; i + 1 < xs.size(); ++i) ASSERT_EQ(xs[i + 1], xs[i] + 1) << "a pose went missing";
+    }
+}
+
+TEST(Flood, ComingBackEarnsNoNewBurst) {
+    const RunningServer server;
+    const Player reader(server.Connect(), "bob");
+    reader.Sync();
+    const uint64_t start_us = GetTime();
+    for (int visit = 0; visit < 3; ++visit) {
+        const Player flooder(server.Connect(), "eve");
+        Flood(flooder, 100, Spam);
+        flooder.Leave();
+    }
+    const double seconds = (GetTime() - start_us) * 1e-6;
+    EXPECT_LE(Heard(reader.Move(), 1).phrases.size(), 20 + 10 * seconds);
+}
+
+TEST(Flood, CostsTheLogAFewLinesASecond) {
+    const struct {
+        const char* what;
+        int unjoined;  ///< Connections that are upgraded and never join.
+        Message (*message)(int i);
+        double lines, lines_a_second;
+    } cases[] = {
+        {"talk", 0, Spam, 20, 10},
+        {"changing poses, beside connections that never join", 20, Wander, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunningServer server;
+        std::deque<Player> unjoined;
+        while (std::ssize(unjoined) < c.unjoined) unjoined.emplace_back(server.Connect());
+        const Player flooder(server.Connect(), "eve");
+        flooder.Sync();
+
+        testing::internal::CaptureStdout();
+        const uint64_t start_us = GetTime();
+        Flood(flooder, 50'000, c.message);
+        flooder.Sync();
+        const double seconds = (GetTime() - start_us) * 1e-6;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_LE(std::ranges::count(log, '\n'), c.lines + c.lines_a_second * seconds) << log.substr(0, 1000);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Talking: the box's keys, bubbles, and the talk memory.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "base/bytes.h"
 #include "base/file.h"
 #include "play.h"
@@ -81,6 +84,25 @@ TEST_F(Talking, AStoredPhraseIsSaidInTheNextRun) {
     });
     EXPECT_EQ(said, "player : hello\nplayer : hello\nplayer : hello\n");
     EXPECT_FALSE(Player().talk_box);
+}
+
+TEST_F(Talking, OfAMemoryFileOfAnySizeOnlyTheSlotsAreRead) {
+    rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    // Sparse, so that they cost the disk nothing.
+    for (const off_t size : {off_t{1041}, off_t{1} << 30, off_t{1} << 32}) {
+        Stop();
+        std::vector<uint8_t> slots(1040);
+        std::copy_n("hello", 5, slots.begin());
+        slots[256] = 5;
+        dir.Write(GetConfPath(), slots);
+        ASSERT_EQ(truncate(GetConfPath(), size), 0);
+        Start();
+        EXPECT_EQ(Printed([&] { game->OnKeyb(Game::KEYB_PRESS, VYK_F5); }), "player : hello\n") << size;
+    }
+    rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "kilobytes more at the peak";
 }
 
 TEST(TalkMemory, ADamagedSlotIsEmpty) {

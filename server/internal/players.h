@@ -19,8 +19,8 @@
 #include "base/bytes.h"
 #include "base/messages.h"
 #include "net/network.h"
+#include "server/internal/talk_budget.h"
 #include "server/relay.h"
-#include "server/talk_budget.h"
 
 /// One relayed message, shared by all the queues that it stands in.
 struct BroadCast {

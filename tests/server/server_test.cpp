@@ -14,9 +14,9 @@
 #include "base/clock.h"
 #include "base/messages.h"
 #include "net/network.h"
-#include "server/players.h"
+#include "server/internal/players.h"
+#include "server/internal/talk_budget.h"
 #include "server/relay.h"
-#include "server/talk_budget.h"
 #include "tests/net/loopback.h"
 
 namespace {

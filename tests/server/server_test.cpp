@@ -280,7 +280,8 @@ TEST(Slots, AFullServerTurnsAwayAndHandsOutTheIdFreedLast) {
 
     for (const int id : {7, 49, 0}) players[id].Leave();
     for (const int id : {0, 49, 7}) EXPECT_EQ(players.emplace_back(server.Connect(), "bob").id, id);
-    EXPECT_EQ(players.back().Sync().size(), 49u);
+    // The bob just before may be announced only after this one has joined, and then through the queue.
+    EXPECT_EQ(players.back().Move().size(), 49u);
 }
 
 TEST(Slots, WhoeverDoesNotJoinInTimeIsDroppedHoweverBusy) {

@@ -92,6 +92,9 @@ bool HandlePose(PlayerCon& player, std::span<const uint8_t> message, Outbox& out
 
     const std::optional<Pose> pose = DecodeOwnPose(message);
     if (!pose || !player.joined) return false;
+    // Beyond the budget a pose is not even stored, so the next one within it goes out if it differs from the last that
+    // did. The queue has gone out all the same.
+    if (!Spend(player.poses, kPoseAllowance, GetTime())) return true;
     const uint16_t id = player.Id();
     if (StorePose(player, *pose)) LogUnjoined(Relay(EncodePlayerPose({.id = id, .pose = *pose}), id, false));
     return true;
@@ -100,7 +103,7 @@ bool HandlePose(PlayerCon& player, std::span<const uint8_t> message, Outbox& out
 bool HandleTalk(PlayerCon& player, std::span<const uint8_t> message) {
     const std::optional<std::string_view> text = DecodeOwnTalk(message);
     if (!text || !player.joined) return false;
-    if (!SpendTalk(player.talk, GetTime())) return true;  // Unheard, but no fault of the protocol.
+    if (!Spend(player.talk, kTalkAllowance, GetTime())) return true;  // Unheard, but no fault of the protocol.
     const uint16_t id = player.Id();
     LogUnjoined(Relay(EncodePlayerTalk({.id = id, .text = *text}), id, false));
     std::printf("%s : %s\n", Printable(player.name).c_str(), Printable(*text).c_str());

@@ -19,7 +19,7 @@
 #include "base/bytes.h"
 #include "base/messages.h"
 #include "net/network.h"
-#include "server/internal/talk_budget.h"
+#include "server/internal/budget.h"
 #include "server/relay.h"
 
 /// One relayed message, shared by all the queues that it stands in.
@@ -78,7 +78,8 @@ struct PlayerCon {
 
     /// Kept for the slot's next connection, which gets the id that was freed last: a player who comes back at once
     /// earns no new burst by it.
-    TalkBudget talk;
+    Budget talk;
+    Budget poses;  ///< Kept likewise.
 
     // Operations
 

@@ -14,8 +14,8 @@
 #include "base/clock.h"
 #include "base/messages.h"
 #include "net/network.h"
+#include "server/internal/budget.h"
 #include "server/internal/players.h"
-#include "server/internal/talk_budget.h"
 #include "server/relay.h"
 #include "tests/net/loopback.h"
 
@@ -215,19 +215,26 @@ void Visit(const RunningServer& server, int count) {
 
 TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
     const RunningServer server;
-    const Player ann(server.Connect(), "ann");
+    std::deque<Player> posers;
+    posers.emplace_back(server.Connect(), "ann");
+    const Player& ann = posers.front();
     const Player idle(server.Connect(), "idle");
-    idle.Sync();
+    // Six share the poses, so that each stays within its budget when the queue is filled twice.
+    while (posers.size() < 6) posers.emplace_back(server.Connect(), "poser");
+    idle.Move();
     const auto fill_queue = [&](int visitors) {
-        for (int x = 0; x < 510; ++x) ann.Send(EncodeOwnPose(At(x)));
-        ann.Sync();
+        int x = 0;
+        for (const Player& poser : posers) {
+            for (int i = 0; i < 85; ++i) poser.Send(EncodeOwnPose(At(x++)));
+            poser.Sync();
+        }
         Visit(server, visitors);
     };
 
     fill_queue(2250);
     const Messages queue = idle.Move();
     ASSERT_EQ(queue.size(), 5000u);
-    EXPECT_EQ(queue[499], Text(EncodePlayerPose({0, At(499)})));
+    EXPECT_EQ(queue[499], Text(EncodePlayerPose({posers[5].id, At(499)})));
     EXPECT_EQ(queue[500].substr(0, 1), "j");
 
     ann.Move();
@@ -400,39 +407,47 @@ TEST(Crowd, APlayerWhoNeverReadsHoldsUpNobodyWhileOthersComeAndGo) {
 }
 
 struct Stretch {
-    int phrases;
-    uint64_t every_us;  ///< The time from each phrase to the next.
+    int messages;
+    uint64_t every_us;  ///< The time from each message to the next.
 };
 
-/// How many of the phrases fit into a budget, said in stretches one after the other.
-int Passed(uint64_t start_us, const std::vector<Stretch>& stretches) {
-    TalkBudget budget;
+/// How many of the messages fit into a budget, sent in stretches one after the other.
+int Passed(const Allowance& allowance, uint64_t start_us, const std::vector<Stretch>& stretches) {
+    Budget budget;
     uint64_t now_us = start_us;
     int passed = 0;
     for (const Stretch& stretch : stretches)
-        for (int i = 0; i < stretch.phrases; ++i, now_us += stretch.every_us)
-            passed += SpendTalk(budget, now_us) ? 1 : 0;
+        for (int i = 0; i < stretch.messages; ++i, now_us += stretch.every_us)
+            passed += Spend(budget, allowance, now_us) ? 1 : 0;
     return passed;
 }
 
-TEST(TalkBudget, LimitsAFloodAndNobodyWhoTalks) {
+TEST(Budget, LimitsAFloodAndNobodyHonest) {
     constexpr uint64_t kHourUs = 3'600'000'000;
+    const Allowance talk = kTalkAllowance;
+    const Allowance poses = kPoseAllowance;
     const struct {
         const char* what;
+        Allowance allowance;
         uint64_t start_us;
         std::vector<Stretch> stretches;
         int passed;
     } cases[] = {
-        {"a burst of twenty", kHourUs, {{20, 0}}, 20},
-        {"a phrase beyond it", kHourUs, {{21, 0}}, 20},
-        {"on a clock that starts at zero", 0, {{21, 0}}, 20},
-        {"five a second for an hour", kHourUs, {{18'000, 200'000}}, 18'000},
-        {"ten at once, then five a second for a minute", kHourUs, {{9, 0}, {301, 200'000}}, 310},
-        {"ten a second for an hour", kHourUs, {{36'000, 100'000}}, 36'000},
-        {"an hour of silence earns back one burst", kHourUs, {{19, 0}, {1, kHourUs}, {21, 0}}, 40},
-        {"20,000 a second for ten seconds", kHourUs, {{200'000, 50}}, 119},
+        {"a burst of twenty phrases", talk, kHourUs, {{20, 0}}, 20},
+        {"a phrase beyond it", talk, kHourUs, {{21, 0}}, 20},
+        {"on a clock that starts at zero", talk, 0, {{21, 0}}, 20},
+        {"five phrases a second for an hour", talk, kHourUs, {{18'000, 200'000}}, 18'000},
+        {"ten at once, then five a second for a minute", talk, kHourUs, {{9, 0}, {301, 200'000}}, 310},
+        {"ten phrases a second for an hour", talk, kHourUs, {{36'000, 100'000}}, 36'000},
+        {"an hour of silence earns back one burst", talk, kHourUs, {{19, 0}, {1, kHourUs}, {21, 0}}, 40},
+        {"20,000 phrases a second for ten seconds", talk, kHourUs, {{200'000, 50}}, 119},
+        {"a burst of 200 poses", poses, kHourUs, {{200, 0}}, 200},
+        {"a pose beyond it", poses, kHourUs, {{201, 0}}, 200},
+        {"a step every 15 ms for an hour", poses, kHourUs, {{240'000, 15'000}}, 240'000},
+        {"three seconds of steps at once, then one every 15 ms", poses, kHourUs, {{199, 0}, {4001, 15'000}}, 4200},
+        {"20,000 poses a second for ten seconds", poses, kHourUs, {{200'000, 50}}, 1199},
     };
-    for (const auto& c : cases) EXPECT_EQ(Passed(c.start_us, c.stretches), c.passed) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(Passed(c.allowance, c.start_us, c.stretches), c.passed) << c.what;
 }
 
 /// Sends `count` messages, message(0) first, in writes of many frames: as fast as the server takes them.
@@ -440,7 +455,8 @@ void Flood(const Player& player, int count, Message (*message)(int i)) {
     constexpr int kFramesPerWrite = 1000;
     for (int i = 0; i < count;) {
         std::string frames;
-        for (const int end = i + kFramesPerWrite; i < end; ++i) frames += Frame('\x81', AsText(message(i)));
+        for (const int end = std::min(count, i + kFramesPerWrite); i < end; ++i)
+            frames += Frame('\x81', AsText(message(i)));
         if (!player.socket.Write(frames)) return;
     }
 }
@@ -463,69 +479,105 @@ struct Heard {
     std::vector<int> xs;
 };
 
-TEST(Flood, OfTalkIsHeardWithinItsBudgetAndCostsTheOthersNothing) {
-    const RunningServer server;
-    const Player talker(server.Connect(), "ann");
-    const Player flooder(server.Connect(), "eve");
-    const std::array<Player, 2> readers = {Player(server.Connect(), "bob"), Player(server.Connect(), "cat")};
-    for (const Player& reader : readers) reader.Sync();
-    const uint64_t start_us = GetTime();
+/// Whether `xs` is a run of steps of one, and not empty.
+testing::AssertionResult IsWhole(const std::vector<int>& xs) {
+    if (xs.empty()) return testing::AssertionFailure() << "no pose arrived";
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        if (xs[i + 1] != xs[i] + 1) return testing::AssertionFailure() << "a pose went missing after x " << xs[i];
+    return testing::AssertionSuccess();
+}
 
-    std::atomic<bool> is_over = false;
-    std::thread flood([&] {
-        while (!is_over) Flood(flooder, 10'000, Spam);
-    });
-    // The readers pose and read at the pace of a game.
-    std::array<Messages, 2> news;
-    std::array<int, 2> last_x = {};
-    std::vector<std::thread> reading;
-    for (int r = 0; r < 2; ++r) {
-        reading.emplace_back([&, r] {
-            while (!is_over && !testing::Test::HasFailure()) {
-                for (std::string& message : readers[r].Move(At(++last_x[r]))) news[r].push_back(std::move(message));
-                THREAD_SLEEP(15);
-            }
+TEST(Flood, IsPassedOnWithinItsBudgetAndCostsTheOthersNothing) {
+    const struct {
+        const char* what;
+        Message (*message)(int i);
+        Allowance allowance;
+        bool fetches_news;  ///< The flood's own messages fetch the flooder's queue.
+    } cases[] = {
+        {"talk", Spam, kTalkAllowance, false},
+        {"changing poses", Wander, kPoseAllowance, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunningServer server;
+        const Player talker(server.Connect(), "ann");
+        const Player flooder(server.Connect(), "eve");
+        const std::array<Player, 2> readers = {Player(server.Connect(), "bob"), Player(server.Connect(), "cat")};
+        for (const Player& reader : readers) reader.Sync();
+        flooder.Sync();
+        const uint64_t start_us = GetTime();
+
+        std::atomic<bool> is_over = false;
+        std::thread flood([&] {
+            while (!is_over) Flood(flooder, 10'000, c.message);
         });
-    }
-    // The talker says ten phrases at once, then five a second.
-    std::vector<std::string> said;
-    for (int i = 0; i < 20; ++i) {
-        if (i >= 10) THREAD_SLEEP(200);
-        said.push_back("phrase " + std::to_string(i));
-        talker.Send(EncodeOwnTalk(said.back()));
-    }
-    talker.Sync();
-    is_over = true;
-    flood.join();
-    for (std::thread& thread : reading) thread.join();
-    flooder.Sync();
-    const double seconds = (GetTime() - start_us) * 1e-6;
+        // The readers pose and read at the pace of a game.
+        std::array<Messages, 2> news;
+        std::array<int, 2> last_x = {};
+        std::vector<std::thread> reading;
+        for (int r = 0; r < 2; ++r) {
+            reading.emplace_back([&, r] {
+                while (!is_over && !testing::Test::HasFailure()) {
+                    for (std::string& message : readers[r].Move(At(++last_x[r]))) news[r].push_back(std::move(message));
+                    THREAD_SLEEP(15);
+                }
+            });
+        }
+        // The talker says ten phrases at once, then five a second.
+        std::vector<std::string> said;
+        for (int i = 0; i < 20; ++i) {
+            if (i >= 10) THREAD_SLEEP(200);
+            said.push_back("phrase " + std::to_string(i));
+            talker.Send(EncodeOwnTalk(said.back()));
+        }
+        talker.Sync();
+        is_over = true;
+        flood.join();
+        for (std::thread& thread : reading) thread.join();
+        const Messages flooder_news = flooder.Sync();
+        const double seconds = (GetTime() - start_us) * 1e-6;
 
-    for (int r = 0; r < 2; ++r) {
-        SCOPED_TRACE(r);
-        for (std::string& message : readers[r].Move(At(last_x[r]))) news[r].push_back(std::move(message));
-        EXPECT_EQ(Heard(news[r], talker.id).phrases, said);
-        const size_t spam = Heard(news[r], flooder.id).phrases.size();
-        EXPECT_GE(spam, 20u);
-        EXPECT_LE(spam, 20 + 10 * seconds);
-        const std::vector<int> xs = Heard(news[r], readers[1 - r].id).xs;
-        ASSERT_FALSE(xs.empty());
-        for (size_t i = 0; i + 1 < xs.size(); ++i) ASSERT_EQ(xs[i + 1], xs[i] + 1) << "a pose went missing";
+        for (int r = 0; r < 2; ++r) {
+            SCOPED_TRACE(r);
+            for (std::string& message : readers[r].Move(At(last_x[r]))) news[r].push_back(std::move(message));
+            EXPECT_EQ(Heard(news[r], talker.id).phrases, said);
+            const Heard flood_heard(news[r], flooder.id);
+            const size_t flood_passed = flood_heard.phrases.size() + flood_heard.xs.size();
+            EXPECT_GE(flood_passed, static_cast<size_t>(c.allowance.burst));
+            EXPECT_LE(flood_passed, c.allowance.burst + seconds * 1e6 / static_cast<double>(c.allowance.interval_us));
+            EXPECT_TRUE(IsWhole(Heard(news[r], readers[1 - r].id).xs));
+            if (c.fetches_news) {
+                EXPECT_TRUE(IsWhole(Heard(flooder_news, readers[r].id).xs)) << "to the flooder";
+            }
+        }
     }
 }
 
 TEST(Flood, ComingBackEarnsNoNewBurst) {
-    const RunningServer server;
-    const Player reader(server.Connect(), "bob");
-    reader.Sync();
-    const uint64_t start_us = GetTime();
-    for (int visit = 0; visit < 3; ++visit) {
-        const Player flooder(server.Connect(), "eve");
-        Flood(flooder, 100, Spam);
-        flooder.Leave();
+    const struct {
+        const char* what;
+        Message (*message)(int i);
+        Allowance allowance;
+    } cases[] = {
+        {"talk", Spam, kTalkAllowance},
+        {"changing poses", Wander, kPoseAllowance},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunningServer server;
+        const Player reader(server.Connect(), "bob");
+        reader.Sync();
+        const uint64_t start_us = GetTime();
+        for (int visit = 0; visit < 3; ++visit) {
+            const Player flooder(server.Connect(), "eve");
+            Flood(flooder, 2 * c.allowance.burst, c.message);
+            flooder.Leave();
+        }
+        const double seconds = (GetTime() - start_us) * 1e-6;
+        const Heard heard(reader.Move(), 1);
+        EXPECT_LE(heard.phrases.size() + heard.xs.size(),
+                  c.allowance.burst + seconds * 1e6 / static_cast<double>(c.allowance.interval_us));
     }
-    const double seconds = (GetTime() - start_us) * 1e-6;
-    EXPECT_LE(Heard(reader.Move(), 1).phrases.size(), 20 + 10 * seconds);
 }
 
 TEST(Flood, CostsTheLogAFewLinesASecond) {

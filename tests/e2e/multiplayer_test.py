@@ -82,7 +82,7 @@ class Server(ServerTest):
         async with connect() as ann, connect():
             await ann.send(b"Jann".ljust(32, b"\0"))
             await ann.recv()
-            for step in range(10_000):  # Each logs the silent one, which is far more than a pipe holds.
+            for step in range(10_000):  # The silent one costs the log one line, not one for each pose.
                 await ann.send(b"P" + STANCE + struct.pack("<H", step))
             await ann.send(b"Labc")
             self.assertEqual(await ann.recv(), b"labc")

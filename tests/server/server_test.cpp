@@ -61,12 +61,14 @@ struct Player {
         socket.Write(kRequest);
         EXPECT_EQ(socket.Read(kAnswer.size()), kAnswer);
     }
-    /// Joins as well. The introductions of the others are left unread.
+    /// Joins as well, and returns once the others have been told: the server announces a newcomer only after it has
+    /// answered it and introduced the others to it.
     Player(TestSocket connected, const std::string& name) : Player(std::move(connected)) {
         Send(EncodeJoinRequest(name));
         const std::string answer = Receive();
         EXPECT_TRUE(answer.size() == 4 && answer.starts_with("j\x32")) << answer;
         if (answer.size() == 4) id = answer[2];
+        introductions = Sync();
     }
 
     bool Send(std::span<const uint8_t> message) const { return socket.Write(Frame('\x81', AsText(message))); }
@@ -98,7 +100,7 @@ struct Player {
         return Sync();
     }
 
-    /// Returns once the server has closed its end. It does so in one step with announcing the exit and freeing the id.
+    /// Returns once the server has closed its end, which it does just before it tells the others and frees the id.
     void Leave() const {
         socket.Write("\x88\0"s);
         EXPECT_FALSE(socket.ReadToEnd().ends_with("<still open>"));
@@ -106,6 +108,7 @@ struct Player {
 
     TestSocket socket;
     uint16_t id = UINT16_MAX;
+    Messages introductions;  ///< Of the others who were there when this one joined.
 };
 
 TEST(Handshake, AnswersOnlyAValidRequest) {
@@ -151,7 +154,7 @@ TEST(Relay, PassesOnJoinsPosesTalkAndExitsWithTheNextPose) {
     EXPECT_EQ(ann.Move(At(1)), Messages{});
 
     const Player bob(server.Connect(), "bob");
-    EXPECT_EQ(bob.Sync(), Messages{Text(EncodePlayerJoin({0, At(1), "ann"}))});
+    EXPECT_EQ(bob.introductions, Messages{Text(EncodePlayerJoin({0, At(1), "ann"}))});
     bob.Move(At(2));
     bob.Move(At(2));
     bob.Send(EncodeOwnTalk("\x1B[2J\0\xFF"s));
@@ -201,9 +204,15 @@ TEST(Relay, EndsAConnectionThatBreaksTheProtocolAndRelaysNothingOfIt) {
     }
 }
 
+int SlotsTaken() {
+    const ReadLock id_list(PlayerCon::cs);
+    return PlayerCon::clients;
+}
+
 /// Has `count` visitors join and leave, a few at the same time, which puts 2 * `count` messages into every queue.
 void Visit(const RunningServer& server, int count) {
     constexpr int kAtATime = 4;
+    const int slots_taken = SlotsTaken();
     std::vector<std::thread> threads;
     for (int i = 0; i < kAtATime; ++i) {
         threads.emplace_back([&server, visits = (count + i) / kAtATime] {
@@ -211,6 +220,8 @@ void Visit(const RunningServer& server, int count) {
         });
     }
     for (std::thread& thread : threads) thread.join();
+    // Once the last visitor's slot is free, its exit is in every queue. A player whose queue overflowed may have left.
+    EXPECT_TRUE(Eventually([&] { return SlotsTaken() <= slots_taken; }));
 }
 
 TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
@@ -287,8 +298,7 @@ TEST(Slots, AFullServerTurnsAwayAndHandsOutTheIdFreedLast) {
 
     for (const int id : {7, 49, 0}) players[id].Leave();
     for (const int id : {0, 49, 7}) EXPECT_EQ(players.emplace_back(server.Connect(), "bob").id, id);
-    // The bob just before may be announced only after this one has joined, and then through the queue.
-    EXPECT_EQ(players.back().Move().size(), 49u);
+    EXPECT_EQ(players.back().introductions.size(), 49u);
 }
 
 TEST(Slots, WhoeverDoesNotJoinInTimeIsDroppedHoweverBusy) {
@@ -364,6 +374,7 @@ void ComeAndGo(const RunningServer& server, const std::atomic<bool>& is_over) {
         const Player visitor(server.Connect(), "visitor");
         for (int phrase = 0; phrase < 10; ++phrase) visitor.Send(EncodeOwnTalk("hello"));
         Roster roster;
+        roster.Note(visitor.introductions);
         for (int x = 0; x < 3; ++x) roster.Note(visitor.Move(At(x)));
         EXPECT_TRUE(roster.ids.contains(0));
         visitor.Leave();
@@ -595,6 +606,7 @@ TEST(Flood, CostsTheLogAFewLinesASecond) {
         const RunningServer server;
         std::deque<Player> unjoined;
         while (std::ssize(unjoined) < c.unjoined) unjoined.emplace_back(server.Connect());
+        for (const Player& connection : unjoined) connection.Sync();  // Its handshake has been logged.
         const Player flooder(server.Connect(), "eve");
         flooder.Sync();
 

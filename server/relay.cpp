@@ -65,8 +65,9 @@ struct Door {
 /// Waits up to `wait_ms` for a connection that the door's budget lets in, and starts its player. False once the
 /// listener itself is broken. While the budget is spent, connections wait in the listen backlog.
 bool AcceptPlayer(int listener, int wait_ms, int join_timeout_ms, Door& door) {
-    if (const uint64_t spent_us = WaitUs(door.budget, door.allowance, GetTime())) {
-        THREAD_SLEEP(static_cast<int>(std::min<uint64_t>(wait_ms, spent_us / kUsPerMs + 1)));
+    if (const uint64_t shut_us = WaitUs(door.budget, door.allowance, GetTime())) {
+        // No longer than `wait_ms` either, so that the next late joiner is stopped on time.
+        THREAD_SLEEP(static_cast<int>(std::min<uint64_t>(wait_ms, shut_us / kUsPerMs + 1)));
         return true;
     }
     pollfd waiting{.fd = listener, .events = POLLIN};

@@ -161,6 +161,7 @@ TEST(Relay, PassesOnJoinsPosesTalkAndExitsWithTheNextPose) {
     bob.Leave();
 
     const Player cat(server.Connect(), "cat");
+    cat.Sync();  // Its thread answers the probe only after it has announced the join.
     EXPECT_EQ(ann.Sync(), Messages{}) << "a lag probe fetches nothing";
     EXPECT_EQ(ann.Move(At(1)),
               (Messages{Text(EncodePlayerJoin({1, kUnmoved, "bob"})), Text(EncodePlayerPose({1, At(2)})),

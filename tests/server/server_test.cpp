@@ -225,6 +225,7 @@ TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
     const Player idle(server.Connect(), "idle");
     // Six share the poses, so that each stays within its budget when the queue is filled twice.
     while (posers.size() < 6) posers.emplace_back(server.Connect(), "poser");
+    for (const Player& poser : posers) poser.Sync();  // Each is announced by then, and the next Move fetches it.
     idle.Move();
     const auto fill_queue = [&](int visitors) {
         int x = 0;

@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/units.h"
 #include "net/network.h"
+#include "server/internal/budget.h"
 #include "server/internal/players.h"
 
 namespace {
@@ -55,13 +56,26 @@ void StartPlayer(int sock, int join_timeout_ms) {
     if (!THREAD_CREATE_DETACHED(PlayerCon::Recv, player)) player->Release();
 }
 
-/// Waits up to `wait_ms` for a connection and starts its player. False once the listener itself is broken.
-bool AcceptPlayer(int listener, int wait_ms, int join_timeout_ms) {
+/// The new connections that the server takes, and what it may take.
+struct Door {
+    const Allowance& allowance;
+    Budget budget;
+};
+
+/// Waits up to `wait_ms` for a connection that the door's budget lets in, and starts its player. False once the
+/// listener itself is broken. While the budget is spent, connections wait in the listen backlog.
+bool AcceptPlayer(int listener, int wait_ms, int join_timeout_ms, Door& door) {
+    if (const uint64_t shut_us = WaitUs(door.budget, door.allowance, GetTime())) {
+        // No longer than `wait_ms` either, so that the next late joiner is stopped on time.
+        THREAD_SLEEP(static_cast<int>(std::min<uint64_t>(wait_ms, shut_us / kUsPerMs + 1)));
+        return true;
+    }
     pollfd waiting{.fd = listener, .events = POLLIN};
     if (poll(&waiting, 1, wait_ms) == 0) return true;
 
     const int sock = accept(listener, nullptr, nullptr);
     if (sock >= 0) {
+        Spend(door.budget, door.allowance, GetTime());
         StartPlayer(sock, join_timeout_ms);
         return true;
     }
@@ -87,11 +101,12 @@ int Listen(const char* port) {
     return -1;
 }
 
-void ServePlayers(int listener, int join_timeout_ms) {
+void ServePlayers(int listener, int join_timeout_ms, const Allowance& visits) {
     OpenSlots();
+    Door door{.allowance = visits};
     for (bool isRunning = true; isRunning;) {
         const int wait_ms = StopLateJoiners(join_timeout_ms);
-        isRunning = AcceptPlayer(listener, wait_ms, join_timeout_ms);
+        isRunning = AcceptPlayer(listener, wait_ms, join_timeout_ms, door);
     }
     CloseSlots();
 }

@@ -1,5 +1,6 @@
 // How much a player may send of one kind of message that reaches everybody. A message beyond the budget is dropped
 // before anybody stores, queues or logs it, and the connection goes on, so a flood costs the other players nothing.
+// The accept loop keeps one more budget, for new connections; one beyond it is not dropped but waits to be taken.
 //
 // A budget is a moment: the time at which the player will have made up for everything sent so far, at one message an
 // `interval_us` of its Allowance. A message passes while that moment lies no more than `burst` intervals ahead. So a
@@ -10,11 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 
-/// What an honest player never exceeds, with a margin.
-struct Allowance {
-    uint64_t interval_us;  ///< The steady rate: one message in each.
-    int burst;             ///< How many may come at once after a silence.
-};
+#include "server/relay.h"
 
 /// A person taps a phrase key about five times a second at the most, and a client that stalls for a second or two may
 /// send what was said meanwhile at once; this allows twice both. It also bounds what one talker puts into another
@@ -40,4 +37,12 @@ inline bool Spend(Budget& budget, const Allowance& allowance, uint64_t now_us) {
     if (made_up_at_us - now_us > static_cast<uint64_t>(allowance.burst) * allowance.interval_us) return false;
     budget.made_up_at_us = made_up_at_us;
     return true;
+}
+
+/// How many microseconds after `now_us` the next message fits into the budget: 0 while it fits at once.
+inline uint64_t WaitUs(const Budget& budget, const Allowance& allowance, uint64_t now_us) {
+    // Spend lets a message pass from the moment at which the budget lies `burst` - 1 intervals ahead.
+    const uint64_t ahead_us = static_cast<uint64_t>(allowance.burst - 1) * allowance.interval_us;
+    const uint64_t fits_at_us = budget.made_up_at_us - std::min(budget.made_up_at_us, ahead_us);
+    return fits_at_us > now_us ? fits_at_us - now_us : 0;
 }

@@ -36,10 +36,13 @@ constexpr Pose kUnmoved = {.pos = {0, 0, -1000}};
 std::string Text(const Message& message) { return std::string(AsText(message)); }
 Pose At(float x) { return {.frame = 3, .pos = {x, 0, 0}, .weapon = 1}; }
 
+/// For the tests that connect thousands of times.
+constexpr Allowance kAnyVisits = {.interval_us = 1, .burst = 1'000'000};
+
 /// The real server on a thread, for as long as the object lives.
 struct RunningServer {
-    explicit RunningServer(int join_timeout_ms = kJoinTimeoutMs)
-        : thread(ServePlayers, listener.fd(), join_timeout_ms) {}
+    explicit RunningServer(int join_timeout_ms = kJoinTimeoutMs, const Allowance& visits = kVisitAllowance)
+        : thread(ServePlayers, listener.fd(), join_timeout_ms, visits) {}
     ~RunningServer() {
         TCP_SHUTDOWN(listener.fd());
         thread.join();
@@ -161,6 +164,7 @@ TEST(Relay, PassesOnJoinsPosesTalkAndExitsWithTheNextPose) {
     bob.Leave();
 
     const Player cat(server.Connect(), "cat");
+    cat.Sync();  // Its thread answers the probe only after it has announced the join.
     EXPECT_EQ(ann.Sync(), Messages{}) << "a lag probe fetches nothing";
     EXPECT_EQ(ann.Move(At(1)),
               (Messages{Text(EncodePlayerJoin({1, kUnmoved, "bob"})), Text(EncodePlayerPose({1, At(2)})),
@@ -225,13 +229,14 @@ void Visit(const RunningServer& server, int count) {
 }
 
 TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
-    const RunningServer server;
+    const RunningServer server(kJoinTimeoutMs, kAnyVisits);
     std::deque<Player> posers;
     posers.emplace_back(server.Connect(), "ann");
     const Player& ann = posers.front();
     const Player idle(server.Connect(), "idle");
     // Six share the poses, so that each stays within its budget when the queue is filled twice.
     while (posers.size() < 6) posers.emplace_back(server.Connect(), "poser");
+    for (const Player& poser : posers) poser.Sync();  // Each is announced by then, and the next Move fetches it.
     idle.Move();
     const auto fill_queue = [&](int visitors) {
         int x = 0;
@@ -352,7 +357,7 @@ struct Roster {
 
 TEST(Crowd, PlayersWhoJoinAtOnceLearnOfEachOtherExactlyOnce) {
     constexpr size_t kCount = 16;
-    const RunningServer server;
+    const RunningServer server(kJoinTimeoutMs, kAnyVisits);
     for (int round = 0; round < 20; ++round) {
         std::deque<Player> players;
         while (players.size() < kCount) players.emplace_back(server.Connect());
@@ -382,7 +387,7 @@ void ComeAndGo(const RunningServer& server, const std::atomic<bool>& is_over) {
 }
 
 TEST(Crowd, APlayerWhoNeverReadsHoldsUpNobodyWhileOthersComeAndGo) {
-    const RunningServer server;
+    const RunningServer server(kJoinTimeoutMs, kAnyVisits);
     const Player host(server.Connect(), "host");
     server.listener.ShrinkBuffers();
     TestSocket narrow = NewTcpSocket();
@@ -427,9 +432,14 @@ int Passed(const Allowance& allowance, uint64_t start_us, const std::vector<Stre
     Budget budget;
     uint64_t now_us = start_us;
     int passed = 0;
-    for (const Stretch& stretch : stretches)
-        for (int i = 0; i < stretch.messages; ++i, now_us += stretch.every_us)
-            passed += Spend(budget, allowance, now_us) ? 1 : 0;
+    for (const Stretch& stretch : stretches) {
+        for (int i = 0; i < stretch.messages; ++i, now_us += stretch.every_us) {
+            const bool is_waiting = WaitUs(budget, allowance, now_us) > 0;
+            const bool passes = Spend(budget, allowance, now_us);
+            EXPECT_NE(passes, is_waiting) << "at " << now_us;
+            passed += passes ? 1 : 0;
+        }
+    }
     return passed;
 }
 
@@ -437,6 +447,7 @@ TEST(Budget, LimitsAFloodAndNobodyHonest) {
     constexpr uint64_t kHourUs = 3'600'000'000;
     const Allowance talk = kTalkAllowance;
     const Allowance poses = kPoseAllowance;
+    const Allowance visits = kVisitAllowance;
     const struct {
         const char* what;
         Allowance allowance;
@@ -457,8 +468,28 @@ TEST(Budget, LimitsAFloodAndNobodyHonest) {
         {"a step every 15 ms for an hour", poses, kHourUs, {{240'000, 15'000}}, 240'000},
         {"three seconds of steps at once, then one every 15 ms", poses, kHourUs, {{199, 0}, {4001, 15'000}}, 4200},
         {"20,000 poses a second for ten seconds", poses, kHourUs, {{200'000, 50}}, 1199},
+        {"a whole server at once", visits, kHourUs, {{50, 0}}, 50},
+        {"a connection beyond it", visits, kHourUs, {{51, 0}}, 50},
+        {"ten connections a second for an hour", visits, kHourUs, {{36'000, 100'000}}, 36'000},
+        {"2,000 connections a second for ten seconds", visits, kHourUs, {{20'000, 500}}, 149},
     };
     for (const auto& c : cases) EXPECT_EQ(Passed(c.allowance, c.start_us, c.stretches), c.passed) << c.what;
+}
+
+TEST(Budget, TellsHowLongUntilTheNextFits) {
+    constexpr uint64_t kStartUs = 1'000'000;
+    const struct {
+        int spent;  ///< At the start.
+        uint64_t after_us;
+        uint64_t wait_us;
+    } cases[] = {
+        {49, 0, 0}, {50, 0, 100'000}, {50, 30'000, 70'000}, {50, 100'000, 0}, {60, 0, 100'000},
+    };
+    for (const auto& c : cases) {
+        Budget budget;
+        for (int i = 0; i < c.spent; ++i) Spend(budget, kVisitAllowance, kStartUs);
+        EXPECT_EQ(WaitUs(budget, kVisitAllowance, kStartUs + c.after_us), c.wait_us) << c.spent << " " << c.after_us;
+    }
 }
 
 /// Sends `count` messages, message(0) first, in writes of many frames: as fast as the server takes them.
@@ -618,6 +649,42 @@ TEST(Flood, CostsTheLogAFewLinesASecond) {
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_LE(std::ranges::count(log, '\n'), c.lines + c.lines_a_second * seconds) << log.substr(0, 1000);
     }
+}
+
+TEST(Flood, OfVisitsWaitsForItsBudgetAndCostsTheOthersNothing) {
+    constexpr Allowance kFewVisits = {.interval_us = 50'000, .burst = 5};
+    const RunningServer server(kJoinTimeoutMs, kFewVisits);
+    testing::internal::CaptureStdout();
+    const uint64_t start_us = GetTime();
+    const Player reader(server.Connect(), "bob");
+
+    // Four clients join and leave in a loop for a second, while the reader poses and reads at the pace of a game.
+    std::atomic<bool> is_over = false;
+    std::vector<std::thread> visiting;
+    for (int i = 0; i < 4; ++i) {
+        visiting.emplace_back([&] {
+            while (!is_over && !testing::Test::HasFailure()) Player(server.Connect(), "visitor").Leave();
+        });
+    }
+    Messages news;
+    for (int x = 0; GetTime() - start_us < 1'000'000 && !HasFailure(); THREAD_SLEEP(15))
+        for (std::string& message : reader.Move(At(++x))) news.push_back(std::move(message));
+    is_over = true;
+    for (std::thread& thread : visiting) thread.join();
+    const double seconds = (GetTime() - start_us) * 1e-6;
+    for (std::string& message : reader.Move()) news.push_back(std::move(message));
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    const auto visits = static_cast<int>(std::ranges::count(news, 'j', [](const std::string& m) { return m[0]; }));
+    EXPECT_EQ(std::ranges::count(news, 'e', [](const std::string& m) { return m[0]; }), visits);
+    const std::string lines = "\n" + log;
+    int connections = 0;
+    for (size_t at = lines.find("\nCONNECTED ID: "); at != std::string::npos;
+         at = lines.find("\nCONNECTED ID: ", at + 1))
+        ++connections;
+    EXPECT_EQ(connections, visits + 1) << "the reader's own";
+    EXPECT_GE(visits, kFewVisits.burst);
+    EXPECT_LE(connections, kFewVisits.burst + seconds * 1e6 / static_cast<double>(kFewVisits.interval_us));
 }
 
 }  // namespace

@@ -164,7 +164,6 @@ TEST(Relay, PassesOnJoinsPosesTalkAndExitsWithTheNextPose) {
     bob.Leave();
 
     const Player cat(server.Connect(), "cat");
-    cat.Sync();  // Its thread answers the probe only after it has announced the join.
     EXPECT_EQ(ann.Sync(), Messages{}) << "a lag probe fetches nothing";
     EXPECT_EQ(ann.Move(At(1)),
               (Messages{Text(EncodePlayerJoin({1, kUnmoved, "bob"})), Text(EncodePlayerPose({1, At(2)})),
@@ -236,7 +235,6 @@ TEST(Relay, AFullQueueFirstMissesPosesAndThenEndsTheConnection) {
     const Player idle(server.Connect(), "idle");
     // Six share the poses, so that each stays within its budget when the queue is filled twice.
     while (posers.size() < 6) posers.emplace_back(server.Connect(), "poser");
-    for (const Player& poser : posers) poser.Sync();  // Each is announced by then, and the next Move fetches it.
     idle.Move();
     const auto fill_queue = [&](int visitors) {
         int x = 0;
@@ -672,6 +670,7 @@ TEST(Flood, OfVisitsWaitsForItsBudgetAndCostsTheOthersNothing) {
     is_over = true;
     for (std::thread& thread : visiting) thread.join();
     const double seconds = (GetTime() - start_us) * 1e-6;
+    EXPECT_TRUE(Eventually([&] { return SlotsTaken() == 1; }));  // Then every exit is in the reader's queue.
     for (std::string& message : reader.Move()) news.push_back(std::move(message));
     const std::string log = testing::internal::GetCapturedStdout();
 

@@ -94,7 +94,7 @@ bool StepFont(int step) {
 
 }  // namespace
 
-// The editor's games are always alone, so it links the hooks of a program without a connection.
+// The engine's host. The editor's games are always alone: the connection's hooks come from the `offline` library.
 
 MyMaterial* GetMaterialArr() { return editor->mat.data(); }
 

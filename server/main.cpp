@@ -23,8 +23,8 @@ int ServeMap() {
 
 }  // namespace
 
-// The engine's host. This program only loads a map and never plays, so it links the hooks of a program that has no
-// connection of its own.
+// The engine's host. This program only loads a map and never plays: the connection's hooks come from the `offline`
+// library.
 
 Terrain* terrain = nullptr;
 World* world = nullptr;

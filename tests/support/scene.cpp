@@ -11,6 +11,7 @@
 #include "base/bytes.h"
 #include "engine/host/host.h"
 #include "engine/map/material.h"
+#include "tests/support/ply.h"
 
 namespace {
 
@@ -207,16 +208,8 @@ Scene::~Scene() {
 }
 
 Mesh* Scene::AddMesh(std::string_view vertex_lines, std::string_view face_lines) {
-    const auto count = [](std::string_view lines) {
-        return std::to_string(std::count(lines.begin(), lines.end(), '\n'));
-    };
-    const std::string ply = "ply\nformat ascii 1.0\nelement vertex " + count(vertex_lines) +
-                            "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red"
-                            "\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\nelement face " +
-                            count(face_lines) + "\nproperty list uchar uint vertex_indices\nend_header\n" +
-                            std::string(vertex_lines) + std::string(face_lines);
     Mesh* const mesh = CreateMesh(world, "mesh");
-    ASSERT(ParseMesh(mesh, AsBytes(ply)));
+    ASSERT(ParseMesh(mesh, AsBytes(ColouredPly(vertex_lines, face_lines))));
     return mesh;
 }
 

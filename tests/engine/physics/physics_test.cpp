@@ -10,19 +10,12 @@
 #include "engine/physics/internal/collision.h"
 #include "engine/terrain/terrain.h"
 #include "engine/world/world.h"
+#include "tests/support/ply.h"
 
 namespace {
 
 constexpr uint64_t kStepUs = 15'000;
 constexpr float kGround = 1000;
-
-std::string ColouredPlyHeader(int verts, int faces) {
-    return "ply\nformat ascii 1.0\nelement vertex " + std::to_string(verts) +
-           "\nproperty float x\nproperty float y\nproperty float z\n"
-           "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n"
-           "element face " +
-           std::to_string(faces) + "\nproperty list uchar uint vertex_indices\nend_header\n";
-}
 
 /// A body, flat ground of 8 x 8 patches about its starting point, and a world without meshes. There is no water.
 struct Scene {
@@ -57,10 +50,11 @@ struct Scene {
 
     /// The cube from (0, 0, 0) to (1, 1, 1), with a face of no area and a line for good measure.
     Mesh* Cube(int alpha) const {
-        std::string ply = ColouredPlyHeader(9, 8);
+        std::string corners;
         for (const char* corner : {"0 0 0", "1 0 0", "0 1 0", "1 1 0", "0 0 1", "1 0 1", "0 1 1", "1 1 1", ".5 0 0"})
-            ply += corner + (" 9 9 9 " + std::to_string(alpha)) + "\n";
-        ply += "4 0 2 3 1\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5\n3 0 8 1\n2 0 7\n";
+            corners += corner + (" 9 9 9 " + std::to_string(alpha)) + "\n";
+        const std::string ply =
+            ColouredPly(corners, "4 0 2 3 1\n4 4 5 7 6\n4 0 1 5 4\n4 2 6 7 3\n4 0 4 6 2\n4 1 3 7 5\n3 0 8 1\n2 0 7\n");
         Mesh* mesh = CreateMesh(world, "cube");
         EXPECT_TRUE(ParseMesh(mesh, AsBytes(ply)));
         return mesh;
@@ -284,8 +278,8 @@ TEST(Physics, SkipsAContactThatRoundingPutsOffTheBody) {
     for (const auto& c : cases) {
         Scene scene;
         const std::string far = c.reach;
-        const std::string ply = ColouredPlyHeader(3, 1) + "-" + far + " 0 0 9 9 9 0\n" + far + " 0 0 9 9 9 0\n0 " +
-                                far + " 0 9 9 9 0\n3 0 1 2\n";
+        const std::string ply =
+            ColouredPly("-" + far + " 0 0 9 9 9 0\n" + far + " 0 0 9 9 9 0\n0 " + far + " 0 9 9 9 0\n", "3 0 1 2\n");
         Mesh* mesh = CreateMesh(scene.world, "floor");
         ASSERT_TRUE(ParseMesh(mesh, AsBytes(ply))) << c.reach;
         const double tm[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, kGround + 50, 1};

@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "engine/physics/internal/collision.h"
 #include "engine/world/world.h"
+#include "tests/support/ply.h"
 
 namespace {
 
@@ -20,11 +21,9 @@ TEST(ShapeSearch, AStepLooksThroughMeshesUntilItHasSearchedItsLimit) {
         {"a pile within the limit is searched whole", 10, 10 * kFaces},
         {"a pile nearly fifty times the limit stops at the mesh that passes it", 1000, 21 * kFaces},
     };
-    std::string ply = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n";
-    ply += "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n";
-    ply += "element face " + std::to_string(kFaces) + "\nproperty list uchar uint vertex_indices\nend_header\n";
-    ply += "-0.5 -0.5 -2 9 9 9 128\n0.5 -0.5 -2 9 9 9 128\n0 0.5 -2 9 9 9 128\n";
-    for (int i = 0; i < kFaces; ++i) ply += "3 0 1 2\n";
+    std::string faces;
+    for (int i = 0; i < kFaces; ++i) faces += "3 0 1 2\n";
+    const std::string ply = ColouredPly("-0.5 -0.5 -2 9 9 9 128\n0.5 -0.5 -2 9 9 9 128\n0 0.5 -2 9 9 9 128\n", faces);
 
     for (const auto& c : cases) {
         World* const world = CreateWorld();

@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "engine/world/internal/structures.h"
+#include "tests/support/ply.h"
 
 namespace {
 
@@ -19,10 +20,9 @@ TEST(PickLimit, APickTestsMeshesUntilItHasTestedItsLimit) {
         {"a stack within the limit is tested whole", 10, 10 * kFaces},
         {"a stack sixty times the limit stops at the mesh that passes it", 1000, 16 * kFaces},
     };
-    std::string ply = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n";
-    ply += "property float z\nelement face " + std::to_string(kFaces) + "\n";
-    ply += "property list uchar uint vertex_indices\nend_header\n-1 -1 0\n1 -1 0\n0 1 0\n";
-    for (int i = 0; i < kFaces; ++i) ply += "3 0 1 2\n";
+    std::string faces;
+    for (int i = 0; i < kFaces; ++i) faces += "3 0 1 2\n";
+    const std::string ply = ColouredPly("-1 -1 0 9 9 9 255\n1 -1 0 9 9 9 255\n0 1 0 9 9 9 255\n", faces);
 
     for (const auto& c : cases) {
         World* const world = CreateWorld();

@@ -244,7 +244,9 @@ TEST_F(Files, ASaveNeverTakesOverACopyThatAnotherWriterOfTheSameNumberHolds) {
     dir.Write("map.vyk", "old");
     const std::string theirs = "map.vyk." + std::to_string(getpid()) + ".part";
     dir.Write(theirs, "theirs");
-    EXPECT_EQ(Save(editor, "map.vyk"), "map.vyk: File exists");
+    EXPECT_EQ(
+        Save(editor, "map.vyk"),
+        "map.vyk: File exists: another save of the map is writing its copy beside it, or was killed within the hour");
     EXPECT_EQ(AsText(ReadFile("map.vyk").value()), "old");
     EXPECT_TRUE(AsText(ReadFile(theirs).value()) == "theirs");
 }

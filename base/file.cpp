@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <string_view>
 
@@ -50,36 +49,81 @@ std::string FollowLinks(const std::string& path) {
     return error ? path : target.string();
 }
 
-/// The process that wrote the copy `name` of the file `file`, if that is what the name is.
-std::optional<pid_t> WriterOfCopy(std::string_view name, std::string_view file) {
+/// A copy that nobody has written for this long is taken for one that a killed save left.
+constexpr time_t kAbandonedAfterSeconds = 60 * 60;
+/// Linux gives no process an id of 2^22 or more, however its limit is set.
+constexpr long kPidLimit = 1L << 22;
+
+/// The process ids of this system lie below this.
+long PidLimit() {
+    FILE* file = std::fopen("/proc/sys/kernel/pid_max", "re");
+    long limit = 0;
+    if (file && std::fscanf(file, "%ld", &limit) != 1) limit = 0;
+    if (file) std::fclose(file);
+    return limit > 0 && limit <= kPidLimit ? limit : kPidLimit;
+}
+
+/// Whether `name` is exactly the name that a replacement of `file` on this system gives its copy: "<file>.<pid>.part",
+/// the pid written as the system writes it (no sign, no leading zero) and below the system's limit.
+bool IsNameOfCopy(std::string_view name, std::string_view file, long pid_limit) {
     constexpr std::string_view kSuffix = ".part";
     if (!name.starts_with(file) || !name.ends_with(kSuffix) || name.size() <= file.size() + 1 + kSuffix.size() ||
         name[file.size()] != '.')
-        return std::nullopt;
+        return false;
     const std::string_view digits = name.substr(file.size() + 1, name.size() - file.size() - 1 - kSuffix.size());
-    pid_t pid = 0;
+    long pid = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (!std::isdigit(static_cast<unsigned char>(digits[0])) || error != std::errc() ||
-        end != digits.data() + digits.size())
-        return std::nullopt;
-    return pid;
+    return digits[0] >= '1' && digits[0] <= '9' && error == std::errc() && end == digits.data() + digits.size() &&
+           pid < pid_limit;
 }
 
 /// Removes the copies of `target` that replacements left when they were killed before their rename, which nothing
-/// else would ever remove. A copy whose writer still runs, a file of another user's and anything that is not a plain
-/// file stay.
-void RemoveCopiesOfKilledWriters(const std::filesystem::path& target) {
+/// else would ever remove. Whether a copy's writer still runs cannot be told (it may run in another pid namespace or
+/// on another host of a network folder), so only a copy that nobody has written for an hour by `now`, the folder's
+/// own clock, goes. A name that is not exactly one of ours, a file of another user's, anything that is not a plain
+/// file, and a file with another name too, stay.
+void RemoveAbandonedCopies(const std::filesystem::path& target, time_t now) {
     const std::string file = target.filename().string();
+    const long pid_limit = PidLimit();
     std::error_code error;
     for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
          entry.increment(error)) {
         const std::filesystem::path& copy = entry->path();
-        const auto writer = WriterOfCopy(copy.filename().string(), file);
-        if (!writer || *writer == getpid() || kill(*writer, 0) == 0 || errno != ESRCH) continue;
+        if (!IsNameOfCopy(copy.filename().string(), file, pid_limit)) continue;
         struct stat status;
-        if (lstat(copy.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid())
+        if (lstat(copy.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+            status.st_nlink == 1 && now - status.st_mtime >= kAbandonedAfterSeconds)
             unlink(copy.c_str());
     }
+}
+
+/// The new content of `target` while it is written: a file without a name where the file system makes one, so that a
+/// killed save leaves nothing, or else the named copy `beside`.
+struct Copy {
+    FILE* file = nullptr;
+    bool named = false;  ///< Whether `beside` is ours to remove.
+};
+
+Copy OpenCopy(const std::filesystem::path& target, const std::string& beside) {
+    // The name is given through /proc, which an unnamed file needs.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        const std::filesystem::path folder = target.parent_path();
+        const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (FILE* file = fdopen(fd, "wb")) return {file, false};
+            close(fd);
+        }
+    }
+    // Another writer's copy of the same name is never taken over, nor one that may be being written still.
+    return {std::fopen(beside.c_str(), "wbxe"), true};
+}
+
+/// Gives the copy its name, `beside`, unless it has it already.
+bool NameCopy(Copy& copy, const std::string& beside) {
+    if (copy.named) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fileno(copy.file));
+    copy.named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, beside.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return copy.named;
 }
 
 std::optional<std::vector<uint8_t>> ReadPath(const std::string& path, off_t max_bytes, bool whole) {
@@ -112,19 +156,22 @@ bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     // Renaming would succeed over a device or a write-protected file too, so both are ruled out here.
     if (exists && (!RequireRegular(old) || access(target.c_str(), W_OK) != 0)) return false;
 
-    RemoveCopiesOfKilledWriters(std::filesystem::absolute(target));
+    const std::filesystem::path absolute = std::filesystem::absolute(target);
     const std::string beside = target + "." + std::to_string(getpid()) + ".part";
-    std::remove(beside.c_str());
-    FILE* file = std::fopen(beside.c_str(), "wbxe");
-    if (!file) return false;
-    if (exists) fchmod(fileno(file), old.st_mode & kPermissionBits);
+    Copy copy = OpenCopy(absolute, beside);
+    if (!copy.file) return false;
+    // The new file's time is the folder's clock, which on a network folder need not be this host's.
+    struct stat made;
+    if (fstat(fileno(copy.file), &made) == 0) RemoveAbandonedCopies(absolute, made.st_mtime);
+    if (exists) fchmod(fileno(copy.file), old.st_mode & kPermissionBits);
 
-    const bool written = write(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    const bool written =
+        write(copy.file) && std::fflush(copy.file) == 0 && fsync(fileno(copy.file)) == 0 && NameCopy(copy, beside);
     const int write_error = errno;
-    if (std::fclose(file) == 0 && written && std::rename(beside.c_str(), target.c_str()) == 0) return true;
+    if (std::fclose(copy.file) == 0 && written && std::rename(beside.c_str(), target.c_str()) == 0) return true;
 
     const int reason = written ? errno : write_error;
-    std::remove(beside.c_str());
+    if (copy.named) std::remove(beside.c_str());
     errno = reason;
     return false;
 }

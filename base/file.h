@@ -19,9 +19,14 @@ std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_
 /// Writes all of `bytes` to an open file; false when that failed.
 [[nodiscard]] bool WriteToFile(FILE* file, std::span<const uint8_t> bytes);
 
-/// Has `write` fill a new file beside `path` ("<path>.<process id>.part"), flushes it to disk and renames it over
-/// `path`. When `write` returns false or any step fails, the old file is whole and the new one is gone. A symbolic link
-/// is followed, and the old file's permissions are kept. The copies that replacements of the same file left when they
-/// were killed are removed first.
+/// Has `write` fill a new file beside `path`, flushes it to disk and renames it over `path`. When `write` returns false
+/// or any step fails, the old file is whole and the new one is gone. A symbolic link is followed, and the old file's
+/// permissions are kept.
+///
+/// The new file has no name while it is written where the file system allows that, so a killed save leaves nothing;
+/// it is named "<path>.<process id>.part" just before the rename, and elsewhere from the start. Such a copy that nobody
+/// has written for an hour, a plain file of this user's under exactly that name, is taken for one that a killed save
+/// left, and removed. No other file is touched, nor a copy of that name that another writer holds (then the save fails
+/// with EEXIST).
 [[nodiscard]] bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& write);
 [[nodiscard]] bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);

@@ -82,6 +82,8 @@ std::string Load(Editor& editor, const std::string& path) {
 std::string Save(const Editor& editor, const std::string& path) {
     const std::filesystem::path map = SavedFile(path);
     const std::string error = SaveMap(path, terrain, editor.mat, world);
+    if (!error.empty() && errno == EEXIST)
+        return error + ": another save of the map is writing its copy beside it, or was killed within the hour";
     if (error.empty() || (errno != EACCES && errno != EPERM) || access(map.c_str(), W_OK) != 0) return error;
 
     // The map may be written, but a save writes its new copy beside it first, and the folder takes no new file.

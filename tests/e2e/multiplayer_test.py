@@ -2,6 +2,7 @@
 
 import asyncio
 import gzip
+import socket
 import struct
 import subprocess
 
@@ -9,13 +10,25 @@ import websockets
 
 from harness import BUILD_DIR, PATIENCE_SECONDS, ProgramTest, Terminal, wait_until
 
-URL = "ws://127.0.0.1:8080/ws/y5/"
+PORT = 8080
+URL = f"ws://127.0.0.1:{PORT}/ws/y5/"
 # Animation, frame, action and mount, position, direction.
 STANCE = struct.pack("<3B4f", 1, 2, 0x01, 3.5, -4, 60, 90)
 UNMOVED = struct.pack("<3B4f", 0, 0, 0, 0, 0, -1000, 0)
 SWORD = b"\x01\x00"
 # A glyph that nothing else on the screen has.
 MARK = "¥"
+
+
+def setUpModule():
+    """Beside another program on the server's port every case would wait in vain, so that ends the test at once."""
+    with socket.socket() as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # As the server does.
+        try:
+            probe.bind(("", PORT))
+        except OSError as error:
+            raise AssertionError(f"port {PORT} is taken ({error.strerror}), perhaps by a ./run server; the test needs "
+                                 "it free, or a system where own_network can give it a network of its own") from None
 
 
 def connect():

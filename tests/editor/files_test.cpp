@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,8 +7,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <set>
 
+#include "base/bytes.h"
 #include "base/file.h"
 #include "editor/tools/map_files.h"
 #include "editor/tools/materials.h"
@@ -153,29 +157,98 @@ Child InChild(Action action) {
     return child;
 }
 
-TEST_F(Files, ASaveRemovesOnlyWhatKilledSavesOfTheSameMapLeft) {
-    const std::string killed =
-        std::to_string(InChild([](int) { (void)!ReplaceFile("map.vyk", [](FILE*) { return raise(SIGKILL); }); }).pid);
-    const std::string left = "map.vyk." + killed + ".part";
-    ASSERT_TRUE(std::filesystem::is_regular_file(left));
+/// Sets the time at which `name`, or the link of that name, was last written to `minutes` ago.
+void WrittenMinutesAgo(const std::string& name, int minutes) {
+    timespec times[2];
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+    times[0].tv_sec -= minutes * 60;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
 
-    const std::string ended = std::to_string(InChild([](int) {}).pid);
+/// The names in the working directory that begin with `prefix`.
+std::set<std::string> NamesStartingWith(std::string_view prefix) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().starts_with(prefix)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
+    long pid_max = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
+    ASSERT_GT(pid_max, 1);
+    const pid_t ended = InChild([](int) {}).pid;
+    const auto copy = [](long pid) { return "map.vyk." + std::to_string(pid) + ".part"; };
     dir.Write("precious", "x");
-    std::filesystem::create_symlink("precious", "map.vyk." + ended + ".part");
-    const std::string kept[] = {
-        "map.vyk." + ended + ".part",                      // not a plain file
-        "other.vyk." + killed + ".part",                   // of another map
-        "map.vyk." + std::to_string(getppid()) + ".part",  // of a process that still runs
-        "map.vyk.1a.part",
-        "map.vyk..part",
+    dir.Write("other.vyk", "x");
+
+    enum Kind { kFile, kFolder, kLink, kHardLink };
+    const struct {
+        const char* what;
+        std::string name;
+        Kind kind;
+        int minutes_ago;
+        bool stays;
+    } cases[] = {
+        {"an old copy of a writer that ended", copy(ended), kFile, 120, false},
+        {"an old copy of the largest pid", copy(pid_max - 1), kFile, 61, false},
+        {"an old copy, though its number runs here", copy(getppid()), kFile, 120, false},
+        {"a copy being written", copy(1), kFile, 0, true},
+        {"a copy written 59 minutes ago, maybe by another host", copy(2), kFile, 59, true},
+        {"a pid with a leading zero", "map.vyk.0" + std::to_string(ended) + ".part", kFile, 120, true},
+        {"one above the largest pid", copy(pid_max), kFile, 120, true},
+        {"a pid far beyond", "map.vyk.99999999.part", kFile, 120, true},
+        {"no pid", "map.vyk..part", kFile, 120, true},
+        {"not a number", "map.vyk.1a.part", kFile, 120, true},
+        {"a signed number", "map.vyk.+3.part", kFile, 120, true},
+        {"a copy of another file", "other.vyk." + std::to_string(ended) + ".part", kFile, 120, true},
+        {"a folder", copy(4), kFolder, 120, true},
+        {"a link", copy(5), kLink, 120, true},
+        {"a second name of another file", copy(6), kHardLink, 120, true},
     };
-    for (const std::string& name : kept)
-        if (!std::filesystem::is_symlink(name)) dir.Write(name, "x");
+    for (const auto& c : cases) {
+        if (c.kind == kFile) dir.Write(c.name, "x");
+        if (c.kind == kFolder) std::filesystem::create_directory(c.name);
+        if (c.kind == kLink) std::filesystem::create_symlink("precious", c.name);
+        if (c.kind == kHardLink) std::filesystem::create_hard_link("precious", c.name);
+        WrittenMinutesAgo(c.name, c.minutes_ago);
+    }
 
     ASSERT_EQ(Save(editor, "map.vyk"), "");
-    EXPECT_FALSE(std::filesystem::exists(left));
-    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
-    EXPECT_EQ(ReadFile("precious").value().size(), 1u);
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::symlink_status(c.name).type() != std::filesystem::file_type::not_found, c.stays)
+            << c.what;
+    EXPECT_EQ(AsText(ReadFile("precious").value()), "x");
+}
+
+TEST_F(Files, AKilledSaveLeavesOnlyWhatALaterSaveRemoves) {
+    dir.Write("map.vyk", "old");
+    const pid_t killed = InChild([](int) {
+                             (void)!ReplaceFile("map.vyk", [](FILE* file) {
+                                 return std::fputs("half", file) >= 0 && std::fflush(file) == 0 && raise(SIGKILL);
+                             });
+                         }).pid;
+    EXPECT_EQ(AsText(ReadFile("map.vyk").value()), "old");
+    const std::string left = "map.vyk." + std::to_string(killed) + ".part";
+    std::set<std::string> names = NamesStartingWith("map.vyk");
+    names.erase(left);  // Where the file system writes no unnamed file, the killed save's copy stays for an hour.
+    EXPECT_EQ(names, std::set<std::string>{"map.vyk"});
+
+    if (std::filesystem::exists(left)) WrittenMinutesAgo(left, 60);
+    ASSERT_EQ(Save(editor, "map.vyk"), "");
+    EXPECT_EQ(NamesStartingWith("map.vyk"), std::set<std::string>{"map.vyk"});
+}
+
+TEST_F(Files, ASaveNeverTakesOverACopyThatAnotherWriterOfTheSameNumberHolds) {
+    dir.Write("map.vyk", "old");
+    const std::string theirs = "map.vyk." + std::to_string(getpid()) + ".part";
+    dir.Write(theirs, "theirs");
+    EXPECT_EQ(
+        Save(editor, "map.vyk"),
+        "map.vyk: File exists: another save of the map is writing its copy beside it, or was killed within the hour");
+    EXPECT_EQ(AsText(ReadFile("map.vyk").value()), "old");
+    EXPECT_TRUE(AsText(ReadFile(theirs).value()) == "theirs");
 }
 
 TEST_F(Files, AFolderThatTakesNoNewFileIsNamedAsTheCause) {

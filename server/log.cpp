@@ -31,8 +31,9 @@ struct Shared {
     std::thread thread;
 };
 
+/// Never destroyed, since a writer that StopLog gave up on may still use it while the process ends.
 Shared& TheLog() {
-    static Shared shared;
+    static Shared& shared = *new Shared;
     return shared;
 }
 
@@ -51,7 +52,9 @@ void WriteLines(int writer) {
     std::string batch;
     std::unique_lock lock(log.mutex);
     for (;;) {
-        log.has_lines.wait(lock, [&] { return !log.queue.lines.empty() || log.queue.lost || log.is_stopping; });
+        log.has_lines.wait(lock, [&] {
+            return writer != log.writer || !log.queue.lines.empty() || log.queue.lost || log.is_stopping;
+        });
         if (writer != log.writer) return;
         if (log.queue.lines.empty() && !log.queue.lost) break;
         TakeLines(log.queue, batch);
@@ -91,6 +94,7 @@ void StartLog() {
     log.is_stopping = false;
     log.has_stopped = false;
     log.thread = std::thread(WriteLines, ++log.writer);
+    log.has_lines.notify_all();  // Ends a writer that StopLog gave up on, should it be waiting.
 }
 
 void StopLog() {
@@ -105,10 +109,13 @@ void StopLog() {
         log.thread.join();
         return;
     }
-    // Blocked in a write: its next look at the queue tells it that it is no longer the writer.
+    // Blocked in a write: its next look at the queue tells it that it is no longer the writer. What still waits is
+    // dropped, since nobody takes the output.
     ++log.writer;
     log.has_stopped = true;
     log.thread.detach();
+    log.queue.lines.clear();
+    log.queue.lost = 0;
 }
 
 void Log(const char* format, ...) {

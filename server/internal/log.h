@@ -32,7 +32,8 @@ void TakeLines(LogQueue& queue, std::string& batch);
 /// Starts the thread that writes the log. Lines logged before are written first.
 void StartLog();
 /// Waits until the log's thread has written every line, for kLogFlushMs at the most, and stops it. After a wait that
-/// ran out, the thread may still be blocked in its write, which ending the process cuts short.
+/// ran out, the lines still waiting are dropped, and the thread may still be blocked in its write, which ending the
+/// process cuts short; once that write is done, the thread ends without touching the queue.
 void StopLog();
 /// Queues one line of the log, without its line feed, from any thread. Never waits for the output.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/assertion.h"
 #include "base/clock.h"
 #include "base/messages.h"
+#include "base/units.h"
 #include "net/network.h"
 #include "server/internal/budget.h"
 #include "server/internal/door.h"
@@ -813,27 +815,50 @@ TEST(Log, KeepsTheOrderAndCountsWhatDidNotFit) {
     EXPECT_EQ(batch, "six\n");
 }
 
-TEST(Log, AnUnreadOutputHoldsUpNobody) {
-    // Standard output becomes a full pipe, which nobody reads until the players are done.
-    int pipe_ends[2];
-    ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-    const int pipe_size = fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
-    ASSERT_GT(pipe_size, 0);
-    ASSERT_EQ(write(pipe_ends[1], std::string(pipe_size, '.').data(), pipe_size), pipe_size);
-    std::fflush(stdout);
-    const int saved_stdout = dup(STDOUT_FILENO);
-    dup2(pipe_ends[1], STDOUT_FILENO);
-    close(pipe_ends[1]);
+/// Makes standard output a full pipe, which nobody reads until StartReading.
+struct StalledOutput {
+    StalledOutput() {
+        int ends[2];
+        ASSERT(pipe2(ends, O_CLOEXEC) == 0);
+        reader = ends[0];
+        filling = std::string(std::max(fcntl(ends[1], F_SETPIPE_SZ, 4096), 1), '.');
+        ASSERT(write(ends[1], filling.data(), filling.size()) == std::ssize(filling));
+        std::fflush(stdout);
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[1]);
+    }
 
+    /// Does so after a while in any case, since a failure prints to the pipe.
+    void StartReading() {
+        thread = std::thread([this] {
+            static_cast<void>(Eventually([this] { return may_read.load(); }));
+            std::array<char, 4096> chunk;
+            for (ssize_t size; (size = read(reader, chunk.data(), chunk.size())) > 0;) text.append(chunk.data(), size);
+        });
+    }
+
+    /// Gives standard output back, and returns all that came through the pipe after the filling.
+    std::string Restore() {
+        may_read = true;
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        thread.join();
+        close(reader);
+        EXPECT_TRUE(text.starts_with(filling));
+        return text.substr(std::min(text.size(), filling.size()));
+    }
+
+    int saved = dup(STDOUT_FILENO);
+    int reader = -1;
+    std::string filling;
     std::atomic<bool> may_read = false;
-    std::string log;
-    std::thread reading([&] {
-        // A failure before that prints to the pipe, so the reading begins after a while in any case.
-        static_cast<void>(Eventually([&] { return may_read.load(); }));
-        std::array<char, 4096> chunk;
-        for (ssize_t size; (size = read(pipe_ends[0], chunk.data(), chunk.size())) > 0;) log.append(chunk.data(), size);
-    });
+    std::string text;
+    std::thread thread;
+};
 
+TEST(Log, AnUnreadOutputHoldsUpNobody) {
+    StalledOutput output;
+    output.StartReading();
     std::vector<std::string> said;
     {
         const RunningServer server;
@@ -851,23 +876,32 @@ TEST(Log, AnUnreadOutputHoldsUpNobody) {
             return heard.size() >= said.size();
         });
         const Player cat(server.Connect("127.0.0.4"), "cat");
-        may_read = true;
+        output.may_read = true;
         EXPECT_TRUE(has_heard_all);
         EXPECT_EQ(heard, said);
         EXPECT_EQ(cat.id, 2);
     }
-    dup2(saved_stdout, STDOUT_FILENO);
-    close(saved_stdout);
-    reading.join();
-    close(pipe_ends[0]);
+    const std::string log = output.Restore();
 
-    EXPECT_TRUE(log.starts_with(std::string(pipe_size, '.')));
     size_t at = 0;
     for (const std::string& phrase : said) {
         at = log.find("ann : " + phrase + "\n", at);
-        EXPECT_NE(at, std::string::npos) << phrase;
+        EXPECT_NE(at, std::string::npos) << phrase << " in order";
     }
     EXPECT_NE(log.find("cat joined with ID:2\n"), std::string::npos) << log;
+}
+
+TEST(Log, AServerStopsInTimeThoughNobodyReadsItsOutput) {
+    StalledOutput output;
+    const uint64_t start_us = GetTime();
+    {
+        const RunningServer server;
+        const Player ann(server.Connect(), "ann");
+    }
+    const uint64_t stop_us = GetTime() - start_us;
+    output.StartReading();
+    output.Restore();
+    EXPECT_LT(stop_us, (kLogFlushMs + 2'000) * kUsPerMs);
 }
 
 }  // namespace

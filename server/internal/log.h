@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-/// Of lines waiting. At 300 bytes a line at the most, some 900 lines; an hour's talk of a busy server is far less.
+/// Of lines waiting: some 900 of the longest lines, which are phrases of 255 bytes, so over three seconds of 50 players
+/// who talk as fast as people tap; of lines of a usual length, ten times as many.
 constexpr size_t kLogQueueBytes = 256 * 1024;
 /// How long StopLog waits for standard output to take the last lines.
 constexpr int kLogFlushMs = 2'000;

@@ -7,11 +7,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 #include "base/assertion.h"
+#include "net/network.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ struct Shared {
     int writer = 0;
     bool is_stopping = false;
     bool has_stopped = true;
-    std::thread thread;
 };
 
 /// Never destroyed, since a writer that StopLog gave up on may still use it while the process ends.
@@ -47,7 +47,9 @@ void WriteOut(std::string_view bytes) {
     }
 }
 
-void WriteLines(int writer) {
+/// The writer's thread, whose argument is its number.
+void* WriteLines(void* number) {
+    const auto writer = static_cast<int>(reinterpret_cast<intptr_t>(number));
     Shared& log = TheLog();
     std::string batch;
     std::unique_lock lock(log.mutex);
@@ -55,7 +57,7 @@ void WriteLines(int writer) {
         log.has_lines.wait(lock, [&] {
             return writer != log.writer || !log.queue.lines.empty() || log.queue.lost || log.is_stopping;
         });
-        if (writer != log.writer) return;
+        if (writer != log.writer) return nullptr;
         if (log.queue.lines.empty() && !log.queue.lost) break;
         TakeLines(log.queue, batch);
         lock.unlock();
@@ -64,6 +66,7 @@ void WriteLines(int writer) {
     }
     log.has_stopped = true;
     log.has_written_all.notify_all();
+    return nullptr;
 }
 
 }  // namespace
@@ -92,8 +95,8 @@ void StartLog() {
     ASSERT(log.has_stopped);
     log.queue.lines.reserve(log.queue.capacity);
     log.is_stopping = false;
-    log.has_stopped = false;
-    log.thread = std::thread(WriteLines, ++log.writer);
+    // Without a thread, the lines wait, and then are dropped and counted, as if nobody read them.
+    log.has_stopped = !THREAD_CREATE_DETACHED(WriteLines, reinterpret_cast<void*>(static_cast<intptr_t>(++log.writer)));
     log.has_lines.notify_all();  // Ends a writer that StopLog gave up on, should it be waiting.
 }
 
@@ -101,19 +104,13 @@ void StopLog() {
     Shared& log = TheLog();
     std::unique_lock lock(log.mutex);
     log.is_stopping = true;
-    log.has_lines.notify_one();
-    const bool has_stopped =
-        log.has_written_all.wait_for(lock, std::chrono::milliseconds(kLogFlushMs), [&] { return log.has_stopped; });
-    if (has_stopped) {
-        lock.unlock();
-        log.thread.join();
+    log.has_lines.notify_all();
+    if (log.has_written_all.wait_for(lock, std::chrono::milliseconds(kLogFlushMs), [&] { return log.has_stopped; }))
         return;
-    }
     // Blocked in a write: its next look at the queue tells it that it is no longer the writer. What still waits is
     // dropped, since nobody takes the output.
     ++log.writer;
     log.has_stopped = true;
-    log.thread.detach();
     log.queue.lines.clear();
     log.queue.lost = 0;
 }

@@ -18,6 +18,9 @@ namespace {
 
 /// Longer than any line of the server: a name of 31 bytes and a phrase of 255.
 constexpr int kMaxLineSize = 512;
+/// How long the writer lets lines gather after each write, so that a busy server's go out a few at a time and do
+/// not wake it for each one.
+constexpr int kGatherMs = 10;
 
 /// The queue and the state of its writer, shared by every thread that logs.
 struct Shared {
@@ -63,6 +66,8 @@ void* WriteLines(void* number) {
         lock.unlock();
         WriteOut(batch);
         lock.lock();
+        log.has_lines.wait_for(lock, std::chrono::milliseconds(kGatherMs),
+                               [&] { return writer != log.writer || log.is_stopping; });
     }
     log.has_stopped = true;
     log.has_written_all.notify_all();
@@ -126,6 +131,8 @@ void Log(const char* format, ...) {
 
     Shared& log = TheLog();
     const std::lock_guard lock(log.mutex);
+    // The writer waits for lines only once it has taken them all.
+    const bool is_awaited = log.queue.lines.empty() && log.queue.lost == 0;
     PushLine(log.queue, std::string_view(line, length + 1));
-    log.has_lines.notify_one();
+    if (is_awaited) log.has_lines.notify_one();
 }

@@ -1,7 +1,7 @@
-// The relay under a full server's load: 50 players on loopback, each sending a new pose every 15 ms, a lag probe every
-// 100 ms and a phrase every 200 ms, as fast as a person taps. The yardstick is the floor that the system sets: a server
-// with the same threads and sockets that answers each pose with one write of the same size, and keeps neither state
-// nor locks.
+// The relay under a full server's load: 50 players on loopback, each from an address of its own, sending a new pose
+// every 15 ms, a lag probe every 100 ms and a phrase every 200 ms, as fast as a person taps. The yardstick is the floor
+// that the system sets: a server with the same threads and sockets that answers each pose with one write of the same
+// size, and keeps neither state nor locks.
 //
 // Each round runs a server in a process of its own, so that its processor time stands apart from the load's.
 #include <fcntl.h>
@@ -118,7 +118,10 @@ struct ServerProcess {
 struct Player {
     ~Player() { TCP_CLOSE(reader.sock); }
 
-    void Join(const sockaddr_in& address) {
+    /// From an address of its own, 127.0.1.`number`, as players on the internet come.
+    void Join(const sockaddr_in& address, int number) {
+        const sockaddr_in source{.sin_family = AF_INET, .sin_addr = {.s_addr = htonl(0x7F000100 + number)}};
+        ASSERT(bind(reader.sock, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0);
         constexpr std::string_view kRequest =
             "GET /ws/y5/ HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: x\r\n"
             "Sec-WebSocket-Version: 13\r\n\r\n";
@@ -255,7 +258,7 @@ struct Figures {
 void RunRound(void (*serve)(int listener), Figures& figures) {
     const ServerProcess server(serve);
     std::vector<Player> players(kMaxPlayers);
-    for (Player& player : players) player.Join(server.address);
+    for (int number = 1; Player & player : players) player.Join(server.address, number++);
 
     const double cpu_before = server.CpuSeconds();
     PlayLoad(players);

@@ -32,7 +32,8 @@ World* world = nullptr;
 MyMaterial* GetMaterialArr() { return mat.data(); }
 
 int main() {
-    // Each line of the log appears at once, also in a file or a pipe.
+    // The log writes its lines itself as they come; this makes the few messages printed directly appear at once too,
+    // also in a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     LoadSprites();
     const int status = ServeMap();

@@ -1,11 +1,11 @@
 // The thread of one connection. Each handler below returns whether the connection goes on.
 #include <array>
-#include <cstdio>
 #include <optional>
 
 #include "base/clock.h"
 #include "base/text.h"
 #include "server/internal/handshake.h"
+#include "server/internal/log.h"
 #include "server/internal/players.h"
 
 namespace {
@@ -65,7 +65,7 @@ bool HandleJoinRequest(PlayerCon& player, std::span<const uint8_t> message, Outb
     const int unjoined_here = Admit(player, *name, outbox);
     if (!outbox.Flush()) return false;
     LogUnjoined(unjoined_here, "Recv");
-    std::printf("%s joined with ID:%d\n", Printable(player.name).c_str(), player.Id());
+    Log("%s joined with ID:%d", Printable(player.name).c_str(), player.Id());
     LogUnjoined(Announce(player));
     return true;
 }
@@ -106,7 +106,7 @@ bool HandleTalk(PlayerCon& player, std::span<const uint8_t> message) {
     if (!Spend(player.talk, kTalkAllowance, GetTime())) return true;  // Unheard, but no fault of the protocol.
     const uint16_t id = player.Id();
     LogUnjoined(Relay(EncodePlayerTalk({.id = id, .text = *text}), id, false));
-    std::printf("%s : %s\n", Printable(player.name).c_str(), Printable(*text).c_str());
+    Log("%s : %s", Printable(player.name).c_str(), Printable(*text).c_str());
     return true;
 }
 
@@ -135,9 +135,9 @@ void RunMessageLoop(PlayerCon& player) {
 
 void* PlayerCon::Recv(void* slot) {
     PlayerCon& player = *static_cast<PlayerCon*>(slot);
-    std::printf("CONNECTED ID: %d\n", player.Id());
+    Log("CONNECTED ID: %d", player.Id());
     if (AcceptUpgrade(player.sock)) {
-        std::puts("------------- AFTER-SHAKE ----------------");
+        Log("------------- AFTER-SHAKE ----------------");
         RunMessageLoop(player);
     }
     player.Release();

@@ -1,13 +1,10 @@
 #include "server/internal/players.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <numeric>
 #include <utility>
 
 #include "base/assertion.h"
+#include "server/internal/log.h"
 
 std::array<PlayerCon, kMaxPlayers> PlayerCon::players;
 std::array<int, kMaxPlayers> PlayerCon::client_id;
@@ -56,11 +53,6 @@ void TakeQueue(PlayerCon& player, auto&& visit) {
     ASSERT(num == broadcasts);
 }
 
-bool LogHasRoom() {
-    pollfd log{.fd = STDOUT_FILENO, .events = POLLOUT};
-    return poll(&log, 1, 0) > 0;
-}
-
 void GiveIdBack(PlayerCon& player) {
     const int last = --PlayerCon::clients;
     PlayerCon& moved = PlayerCon::players[PlayerCon::client_id[last]];
@@ -88,7 +80,7 @@ int BroadCast::Send(int sender_id, bool cs_held) {
 }
 
 void LogUnjoined(int count, const char* function) {
-    for (int i = 0; i < count && LogHasRoom(); ++i) std::printf("!con->joined in %s()\n", function);
+    for (int i = 0; i < count; ++i) Log("!con->joined in %s()", function);
 }
 
 PlayerCon* PlayerCon::Take(int sock) {
@@ -127,7 +119,7 @@ void PlayerCon::Release() {
         RWLOCK_DELETE(std::exchange(lock, nullptr));
     }
     LogUnjoined(unjoined);
-    std::printf("DISCONNECTED ID: %d\n", Id());
+    Log("DISCONNECTED ID: %d", Id());
     INTERLOCKED_DEC(&unreleased);
 }
 

@@ -1,5 +1,6 @@
 #include "server/relay.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -11,7 +12,8 @@
 #include "base/clock.h"
 #include "base/units.h"
 #include "net/network.h"
-#include "server/internal/budget.h"
+#include "server/internal/door.h"
+#include "server/internal/log.h"
 #include "server/internal/players.h"
 
 namespace {
@@ -56,27 +58,20 @@ void StartPlayer(int sock, int join_timeout_ms) {
     if (!THREAD_CREATE_DETACHED(PlayerCon::Recv, player)) player->Release();
 }
 
-/// The new connections that the server takes, and what it may take.
-struct Door {
-    const Allowance& allowance;
-    Budget budget;
-};
-
-/// Waits up to `wait_ms` for a connection that the door's budget lets in, and starts its player. False once the
-/// listener itself is broken. While the budget is spent, connections wait in the listen backlog.
+/// Waits up to `wait_ms` for a connection, and starts its player if its address's budget lets it in; if not, it is
+/// closed at once. False once the listener itself is broken.
 bool AcceptPlayer(int listener, int wait_ms, int join_timeout_ms, Door& door) {
-    if (const uint64_t shut_us = WaitUs(door.budget, door.allowance, GetTime())) {
-        // No longer than `wait_ms` either, so that the next late joiner is stopped on time.
-        THREAD_SLEEP(static_cast<int>(std::min<uint64_t>(wait_ms, shut_us / kUsPerMs + 1)));
-        return true;
-    }
     pollfd waiting{.fd = listener, .events = POLLIN};
     if (poll(&waiting, 1, wait_ms) == 0) return true;
 
-    const int sock = accept(listener, nullptr, nullptr);
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const int sock = accept(listener, reinterpret_cast<sockaddr*>(&peer), &size);
     if (sock >= 0) {
-        Spend(door.budget, door.allowance, GetTime());
-        StartPlayer(sock, join_timeout_ms);
+        if (LetIn(door, ntohl(peer.sin_addr.s_addr), GetTime()))
+            StartPlayer(sock, join_timeout_ms);
+        else
+            TCP_CLOSE(sock);
         return true;
     }
     if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) return false;
@@ -102,6 +97,7 @@ int Listen(const char* port) {
 }
 
 void ServePlayers(int listener, int join_timeout_ms, const Allowance& visits) {
+    StartLog();
     OpenSlots();
     Door door{.allowance = visits};
     for (bool isRunning = true; isRunning;) {
@@ -109,13 +105,14 @@ void ServePlayers(int listener, int join_timeout_ms, const Allowance& visits) {
         isRunning = AcceptPlayer(listener, wait_ms, join_timeout_ms, door);
     }
     CloseSlots();
+    StopLog();
 }
 
 int ServerLoop(const char* port) {
     TCP_INIT();
     const int listener = Listen(port);
     if (listener >= 0) {
-        std::printf("SERVER awaits connections on port: %s\n", port);
+        Log("SERVER awaits connections on port: %s", port);
         ServePlayers(listener);
         TCP_CLOSE(listener);
     }

@@ -5,7 +5,8 @@
 // client gets news at the rate at which it plays, and one that stops reading holds up nobody but itself: it first
 // misses poses, and in the end it is disconnected.
 //
-// The player slots are static, so a process runs one server at a time. The log goes to standard output.
+// The player slots are static, so a process runs one server at a time. The log goes to standard output, through a
+// queue that a thread of its own writes out, so that nobody waits for the log's reader (server/internal/log.h).
 #pragma once
 
 #include <cstdint>
@@ -14,22 +15,30 @@ constexpr int kMaxPlayers = 50;
 /// How long a connection may hold a slot before it has finished its handshake and joined.
 constexpr int kJoinTimeoutMs = 10'000;
 
-/// What an honest player never exceeds, with a margin, of one kind of message, or what honest players together never
-/// exceed of new connections.
+/// What an honest player never exceeds, with a margin, of one kind of message, or what the players behind one address
+/// never exceed of new connections.
 struct Allowance {
     uint64_t interval_us;  ///< The steady rate: one in each.
     int burst;             ///< How many may come at once after a silence.
 };
 
-/// New connections, one budget for the whole server. The burst of 50 lets a whole server's players come back at once
-/// after a restart; after that, ten a second refill it within five seconds, where an honest player comes once a game.
-/// A client that joins and leaves in a loop gets in at most ten times a second: 40 lines a second in the log, and a
-/// join and an exit, 20 messages a second, in every other player's queue. A player whose client stops posing, say
-/// behind a hidden window, then reaches the 5,000 queued messages that end a connection only after some four minutes
-/// ((5,000 - 100 of the burst) / 20 a second), where it used to take about a second. Connections beyond the budget
-/// are not refused: they wait in the listen backlog in the order they came, honest newcomers among them, a tenth of
-/// a second for each one ahead, and their time to join starts once they are taken.
-constexpr Allowance kVisitAllowance = {.interval_us = 100'000, .burst = 50};
+/// New connections from one IPv4 address. A connection beyond its address's budget is closed at once, like the 51st,
+/// without an answer, a thread or a line of the log. The burst lets a household or a LAN party of 20 behind one
+/// address join together, and 40 s of silence earn it back whole.
+///
+/// It also bounds what one address can hold of the places without joining. Of the connections from one address in any
+/// stretch of L seconds, ends included, at most 20 + L / 2 pass (rounded down): each one that passes moves the moment
+/// at which its budget is made up one interval further, that moment lies no earlier than the stretch's start before the
+/// first, and the last passes only while it lies no more than 20 intervals ahead of the last's arrival. A connection is
+/// stopped once it has been kJoinTimeoutMs without joining, and the accept loop stops it within a few milliseconds of
+/// that, so all those from one address that are there without having joined at one moment came within a stretch of
+/// 10 s plus those milliseconds, under 12 s: 20 + 5 = 25 of them at the most, half of the places.
+///
+/// A client that joins and leaves in a loop gets in 20 times at once and then once every 2 s: four lines of the log and
+/// a join and an exit in every other player's queue each time, so a player whose client has stopped posing reaches the
+/// 5,000 queued messages that end a connection only after more than an hour ((5,000 - 40) / 1 a second). A newcomer
+/// from that address gets in at most 2 s after the loop stops.
+constexpr Allowance kVisitAllowance = {.interval_us = 2'000'000, .burst = 20};
 
 /// Serves on `port` until accepting fails for good, and returns 0; or 1, after a message, when it cannot listen.
 int ServerLoop(const char* port);
@@ -39,5 +48,6 @@ int ServerLoop(const char* port);
 /// A socket that listens on `port` of every IPv4 address, or -1 after a message.
 int Listen(const char* port);
 /// Serves until accepting fails for good, which another thread brings about with TCP_SHUTDOWN(listener). Then it
-/// disconnects the players and waits for their threads. The listener stays open.
+/// disconnects the players, waits for their threads and writes out the log, for kLogFlushMs at the most. The listener
+/// stays open.
 void ServePlayers(int listener, int join_timeout_ms = kJoinTimeoutMs, const Allowance& visits = kVisitAllowance);

@@ -1,6 +1,6 @@
 // How much a player may send of one kind of message that reaches everybody. A message beyond the budget is dropped
 // before anybody stores, queues or logs it, and the connection goes on, so a flood costs the other players nothing.
-// The accept loop keeps one more budget, for new connections; one beyond it is not dropped but waits to be taken.
+// The accept loop keeps budgets of the same kind for the new connections from each address (server/internal/door.h).
 //
 // A budget is a moment: the time at which the player will have made up for everything sent so far, at one message an
 // `interval_us` of its Allowance. A message passes while that moment lies no more than `burst` intervals ahead. So a
@@ -37,12 +37,4 @@ inline bool Spend(Budget& budget, const Allowance& allowance, uint64_t now_us) {
     if (made_up_at_us - now_us > static_cast<uint64_t>(allowance.burst) * allowance.interval_us) return false;
     budget.made_up_at_us = made_up_at_us;
     return true;
-}
-
-/// How many microseconds after `now_us` the next message fits into the budget: 0 while it fits at once.
-inline uint64_t WaitUs(const Budget& budget, const Allowance& allowance, uint64_t now_us) {
-    // Spend lets a message pass from the moment at which the budget lies `burst` - 1 intervals ahead.
-    const uint64_t ahead_us = static_cast<uint64_t>(allowance.burst - 1) * allowance.interval_us;
-    const uint64_t fits_at_us = budget.made_up_at_us - std::min(budget.made_up_at_us, ahead_us);
-    return fits_at_us > now_us ? fits_at_us - now_us : 0;
 }

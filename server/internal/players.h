@@ -1,9 +1,9 @@
 // The player slots and their queues, shared by the accept loop and the players' threads.
 //
 // Locks: `PlayerCon::cs` is taken before a player's lock, at most one player's lock is held at a time, and no lock is
-// ever held across a send or a line of the log, either of which may wait for a slow reader. Joins and exits happen
-// under `cs` held for writing, which puts them in one order for everybody: each player learns of each other exactly
-// once, and hears of an exit before the id is used again.
+// ever held across a send, which may wait for a slow reader. (A line of the log only waits for the log's own lock, for
+// a copy.) Joins and exits happen under `cs` held for writing, which puts them in one order for everybody: each player
+// learns of each other exactly once, and hears of an exit before the id is used again.
 //
 // A join takes two such steps. The first marks the newcomer as joined, so that all news reaches it from then on, and
 // introduces to it everybody who has been announced. Once that has been sent, the second announces the newcomer to
@@ -112,6 +112,5 @@ inline std::span<const int> IdsInUse() { return std::span(PlayerCon::client_id).
 }
 
 /// Logs a line for each of the `count` connections that `function` passed over, for which OwesUnjoinedLine said yes,
-/// so that a connection costs the log at most one line for each place. Hold no lock. The lines are left out while the
-/// log's reader is behind.
+/// so that a connection costs the log at most one line for each place.
 void LogUnjoined(int count, const char* function = "Send");

@@ -10,9 +10,9 @@
 
 namespace {
 
-sockaddr_in LoopbackAddress(const std::string& port) {
+sockaddr_in LoopbackAddress(const std::string& port, const char* host = "127.0.0.1") {
     sockaddr_in address;
-    ASSERT(TCP_RESOLVE("127.0.0.1", port.c_str(), address) == 0);
+    ASSERT(TCP_RESOLVE(host, port.c_str(), address) == 0);
     return address;
 }
 
@@ -38,6 +38,11 @@ void TestSocket::Close() {
 void TestSocket::ShrinkBuffers() const {
     const int size = 4096;
     for (const int option : {SO_RCVBUF, SO_SNDBUF}) setsockopt(sock_, SOL_SOCKET, option, &size, sizeof size);
+}
+
+void TestSocket::BindTo(const std::string& address) const {
+    const sockaddr_in source = LoopbackAddress("0", address.c_str());
+    ASSERT(bind(sock_, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0);
 }
 
 void TestSocket::ConnectTo(const std::string& port) const {

@@ -21,6 +21,8 @@ public:
     void Close();
     /// Makes the system hold as few bytes as it can, here and on the connections that this socket accepts.
     void ShrinkBuffers() const;
+    /// Makes the connection of a socket made by NewTcpSocket come from `address`, one of 127.0.0.0/8.
+    void BindTo(const std::string& address) const;
     /// Connects a socket made by NewTcpSocket.
     void ConnectTo(const std::string& port) const;
 

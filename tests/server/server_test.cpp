@@ -1,20 +1,29 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <deque>
+#include <list>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/assertion.h"
 #include "base/clock.h"
 #include "base/messages.h"
+#include "base/units.h"
 #include "net/network.h"
 #include "server/internal/budget.h"
+#include "server/internal/door.h"
+#include "server/internal/log.h"
 #include "server/internal/players.h"
 #include "server/relay.h"
 #include "tests/net/loopback.h"
@@ -36,20 +45,22 @@ constexpr Pose kUnmoved = {.pos = {0, 0, -1000}};
 std::string Text(const Message& message) { return std::string(AsText(message)); }
 Pose At(float x) { return {.frame = 3, .pos = {x, 0, 0}, .weapon = 1}; }
 
-/// For the tests that connect thousands of times.
+/// For the tests that connect from one address many times, and are about something else.
 constexpr Allowance kAnyVisits = {.interval_us = 1, .burst = 1'000'000};
 
 /// The real server on a thread, for as long as the object lives.
 struct RunningServer {
-    explicit RunningServer(int join_timeout_ms = kJoinTimeoutMs, const Allowance& visits = kVisitAllowance)
+    explicit RunningServer(int join_timeout_ms = kJoinTimeoutMs, const Allowance& visits = kAnyVisits)
         : thread(ServePlayers, listener.fd(), join_timeout_ms, visits) {}
     ~RunningServer() {
         TCP_SHUTDOWN(listener.fd());
         thread.join();
     }
 
-    TestSocket Connect() const {
+    /// From `from`, one of 127.0.0.0/8.
+    TestSocket Connect(const char* from = "127.0.0.1") const {
         TestSocket socket = NewTcpSocket();
+        socket.BindTo(from);
         socket.ConnectTo(listener.Port());
         return socket;
     }
@@ -277,22 +288,6 @@ TEST(Relay, OthersHearOnlyOfTheExitOfANewcomerWhoseAnswerCannotBeSent) {
     EXPECT_EQ(news, Messages{"e\0\1\0"s});
 }
 
-TEST(Relay, AThreadThatWaitsForTheLogHoldsUpNobody) {
-    const RunningServer server;
-    const Player ann(server.Connect(), "ann");
-    const Player bob(server.Connect(), "bob");
-    bob.Sync();
-    ann.Sync();
-    const Player unjoined(server.Connect());
-    unjoined.Sync();
-
-    flockfile(stdout);
-    ann.Send(EncodeOwnPose(At(1)));  // Its relay logs the connection that has not joined.
-    EXPECT_TRUE(Eventually([&] { return bob.Move() == Messages{Text(EncodePlayerPose({0, At(1)}))}; }));
-    bob.Leave();
-    funlockfile(stdout);
-}
-
 TEST(Slots, AFullServerTurnsAwayAndHandsOutTheIdFreedLast) {
     const RunningServer server;
     std::deque<Player> players;
@@ -431,12 +426,8 @@ int Passed(const Allowance& allowance, uint64_t start_us, const std::vector<Stre
     uint64_t now_us = start_us;
     int passed = 0;
     for (const Stretch& stretch : stretches) {
-        for (int i = 0; i < stretch.messages; ++i, now_us += stretch.every_us) {
-            const bool is_waiting = WaitUs(budget, allowance, now_us) > 0;
-            const bool passes = Spend(budget, allowance, now_us);
-            EXPECT_NE(passes, is_waiting) << "at " << now_us;
-            passed += passes ? 1 : 0;
-        }
+        for (int i = 0; i < stretch.messages; ++i, now_us += stretch.every_us)
+            passed += Spend(budget, allowance, now_us) ? 1 : 0;
     }
     return passed;
 }
@@ -466,28 +457,13 @@ TEST(Budget, LimitsAFloodAndNobodyHonest) {
         {"a step every 15 ms for an hour", poses, kHourUs, {{240'000, 15'000}}, 240'000},
         {"three seconds of steps at once, then one every 15 ms", poses, kHourUs, {{199, 0}, {4001, 15'000}}, 4200},
         {"20,000 poses a second for ten seconds", poses, kHourUs, {{200'000, 50}}, 1199},
-        {"a whole server at once", visits, kHourUs, {{50, 0}}, 50},
-        {"a connection beyond it", visits, kHourUs, {{51, 0}}, 50},
-        {"ten connections a second for an hour", visits, kHourUs, {{36'000, 100'000}}, 36'000},
-        {"2,000 connections a second for ten seconds", visits, kHourUs, {{20'000, 500}}, 149},
+        {"a LAN party at once", visits, kHourUs, {{20, 0}}, 20},
+        {"a connection beyond it", visits, kHourUs, {{21, 0}}, 20},
+        {"a connection every 2 s for an hour", visits, kHourUs, {{1'800, 2'000'000}}, 1'800},
+        {"1,000 connections a second for just under 12 s", visits, kHourUs, {{12'000, 1'000}}, 25},
+        {"the same for a minute", visits, kHourUs, {{60'000, 1'000}}, 49},
     };
     for (const auto& c : cases) EXPECT_EQ(Passed(c.allowance, c.start_us, c.stretches), c.passed) << c.what;
-}
-
-TEST(Budget, TellsHowLongUntilTheNextFits) {
-    constexpr uint64_t kStartUs = 1'000'000;
-    const struct {
-        int spent;  ///< At the start.
-        uint64_t after_us;
-        uint64_t wait_us;
-    } cases[] = {
-        {49, 0, 0}, {50, 0, 100'000}, {50, 30'000, 70'000}, {50, 100'000, 0}, {60, 0, 100'000},
-    };
-    for (const auto& c : cases) {
-        Budget budget;
-        for (int i = 0; i < c.spent; ++i) Spend(budget, kVisitAllowance, kStartUs);
-        EXPECT_EQ(WaitUs(budget, kVisitAllowance, kStartUs + c.after_us), c.wait_us) << c.spent << " " << c.after_us;
-    }
 }
 
 /// Sends `count` messages, message(0) first, in writes of many frames: as fast as the server takes them.
@@ -620,6 +596,15 @@ TEST(Flood, ComingBackEarnsNoNewBurst) {
     }
 }
 
+/// The lines of `log` that stand between the phrases `from` and `to` of the player named "bob".
+int LinesBetween(const std::string& log, const std::string& from, const std::string& to) {
+    const size_t start = log.find("bob : " + from + "\n");
+    const size_t end = log.find("bob : " + to + "\n");
+    EXPECT_LT(start, end) << log.substr(0, 1000);
+    if (start >= end || end == std::string::npos) return INT_MAX;
+    return static_cast<int>(std::count(log.begin() + start, log.begin() + end, '\n')) - 1;
+}
+
 TEST(Flood, CostsTheLogAFewLinesASecond) {
     const struct {
         const char* what;
@@ -632,58 +617,291 @@ TEST(Flood, CostsTheLogAFewLinesASecond) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunningServer server;
-        std::deque<Player> unjoined;
-        while (std::ssize(unjoined) < c.unjoined) unjoined.emplace_back(server.Connect());
-        for (const Player& connection : unjoined) connection.Sync();  // Its handshake has been logged.
-        const Player flooder(server.Connect(), "eve");
-        flooder.Sync();
-
         testing::internal::CaptureStdout();
-        const uint64_t start_us = GetTime();
-        Flood(flooder, 50'000, c.message);
-        flooder.Sync();
-        const double seconds = (GetTime() - start_us) * 1e-6;
-        const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_LE(std::ranges::count(log, '\n'), c.lines + c.lines_a_second * seconds) << log.substr(0, 1000);
+        double seconds = 0;
+        {
+            const RunningServer server;
+            std::deque<Player> unjoined;
+            while (std::ssize(unjoined) < c.unjoined) unjoined.emplace_back(server.Connect());
+            for (const Player& connection : unjoined) connection.Sync();
+            const Player flooder(server.Connect(), "eve");
+            const Player bob(server.Connect(), "bob");
+            flooder.Sync();
+
+            bob.Send(EncodeOwnTalk("before"));
+            bob.Sync();
+            const uint64_t start_us = GetTime();
+            Flood(flooder, 50'000, c.message);
+            flooder.Sync();
+            seconds = (GetTime() - start_us) * 1e-6;
+            bob.Send(EncodeOwnTalk("after"));
+            bob.Sync();
+        }
+        // The server has written out its log.
+        EXPECT_LE(LinesBetween(testing::internal::GetCapturedStdout(), "before", "after"),
+                  c.lines + c.lines_a_second * seconds);
     }
 }
 
-TEST(Flood, OfVisitsWaitsForItsBudgetAndCostsTheOthersNothing) {
-    constexpr Allowance kFewVisits = {.interval_us = 50'000, .burst = 5};
-    const RunningServer server(kJoinTimeoutMs, kFewVisits);
-    testing::internal::CaptureStdout();
-    const uint64_t start_us = GetTime();
-    const Player reader(server.Connect(), "bob");
+/// Opens a connection from `from` that the server may close at once: no step expects an answer.
+TestSocket Knock(const RunningServer& server, const char* from) {
+    TestSocket socket = NewTcpSocket();
+    socket.BindTo(from);
+    socket.ConnectTo(server.listener.Port());
+    return socket;
+}
 
-    // Four clients join and leave in a loop for a second, while the reader poses and reads at the pace of a game.
-    std::atomic<bool> is_over = false;
-    std::vector<std::thread> visiting;
-    for (int i = 0; i < 4; ++i) {
-        visiting.emplace_back([&] {
-            while (!is_over && !testing::Test::HasFailure()) Player(server.Connect(), "visitor").Leave();
+/// Ends the connection with a reset, which leaves nothing behind on this side.
+void Abort(TestSocket& socket) {
+    const linger now = {.l_onoff = 1, .l_linger = 0};
+    setsockopt(socket.fd(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket.Close();
+}
+
+/// Whether a visitor from `from` joins, which it then leaves.
+bool JoinsAndLeaves(const RunningServer& server, const char* from) {
+    TestSocket socket = Knock(server, from);
+    socket.Write(kRequest);
+    const bool has_joined = socket.Read(kAnswer.size()) == kAnswer &&
+                            socket.Write(Frame('\x81', Text(EncodeJoinRequest("visitor"))) + "\x88\0"s) &&
+                            socket.ReadToEnd().starts_with("\x82\4j\x32");
+    Abort(socket);
+    return has_joined;
+}
+
+constexpr const char* kFlooder = "127.0.0.2";
+
+/// One address's script, which runs until `is_over`.
+using FloodFn = void (*)(const RunningServer& server, const std::atomic<bool>& is_over);
+
+void ConnectAndClose(const RunningServer& server, const std::atomic<bool>& is_over) {
+    while (!is_over) {
+        TestSocket socket = Knock(server, kFlooder);
+        Abort(socket);
+    }
+}
+
+/// Keeps sixty connections open that have sent `greeting`, and opens another for each that the server ends.
+void Hold(const RunningServer& server, const std::atomic<bool>& is_over, const std::string& greeting) {
+    std::list<TestSocket> held;
+    while (!is_over) {
+        while (held.size() < 60) {
+            held.push_back(Knock(server, kFlooder));
+            held.back().Write(greeting);
+        }
+        for (TestSocket& socket : held) {
+            std::array<char, 512> answer;
+            const ssize_t size = recv(socket.fd(), answer.data(), answer.size(), MSG_DONTWAIT);
+            if (size == 0 || (size < 0 && errno != EAGAIN)) Abort(socket);
+        }
+        held.remove_if([](const TestSocket& socket) { return socket.fd() < 0; });
+        THREAD_SLEEP(1);
+    }
+}
+
+void SendHalfRequests(const RunningServer& server, const std::atomic<bool>& is_over) {
+    Hold(server, is_over, "GET /ws/y5/ HTTP/1.1\r\n");
+}
+
+void UpgradeAndStaySilent(const RunningServer& server, const std::atomic<bool>& is_over) {
+    Hold(server, is_over, kRequest);
+}
+
+void JoinAndLeave(const RunningServer& server, const std::atomic<bool>& is_over) {
+    while (!is_over) JoinsAndLeaves(server, kFlooder);
+}
+
+TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
+    constexpr int kShortJoinTimeoutMs = 1'000;
+    constexpr Allowance kFewVisits = {.interval_us = 100'000, .burst = 5};
+    constexpr uint64_t kFloodUs = 2'000'000;
+    constexpr uint64_t kPromptUs = 1'000'000;
+    const struct {
+        const char* what;
+        FloodFn flood;
+    } cases[] = {
+        {"connect and close", ConnectAndClose},
+        {"half a request", SendHalfRequests},
+        {"upgrade and stay silent", UpgradeAndStaySilent},
+        {"join and leave", JoinAndLeave},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        uint64_t start_us = 0;
+        uint64_t end_us = 0;
+        {
+            const RunningServer server(kShortJoinTimeoutMs, kFewVisits);
+            const Player poser(server.Connect("127.0.0.3"), "ann");
+            const Player hidden(server.Connect("127.0.0.4"), "bob");
+            start_us = GetTime();
+            std::atomic<bool> is_over = false;
+            std::thread flood(c.flood, std::cref(server), std::cref(is_over));
+            std::thread posing([&] {
+                for (int x = 0; !is_over && !testing::Test::HasFailure(); ++x, THREAD_SLEEP(15)) poser.Move(At(x));
+            });
+
+            // A newcomer from an address of its own every tenth of a second.
+            for (int i = 0; GetTime() - start_us < kFloodUs; ++i, THREAD_SLEEP(100)) {
+                const std::string from = "127.0.1." + std::to_string(i % 250 + 1);
+                const uint64_t knocked_us = GetTime();
+                const Player newcomer(server.Connect(from.c_str()), "cat");
+                EXPECT_LT(GetTime() - knocked_us, kPromptUs) << "newcomer " << i;
+                newcomer.Leave();
+            }
+            is_over = true;
+            flood.join();
+            posing.join();
+            end_us = GetTime();
+
+            EXPECT_TRUE(Eventually([&] { return JoinsAndLeaves(server, kFlooder); })) << "the flooder's own address";
+            EXPECT_LT(GetTime() - end_us, 3 * kPromptUs);
+            // Each fails if the server has ended its connection.
+            poser.Move();
+            hidden.Sync();
+            EXPECT_TRUE(Eventually([&] { return SlotsTaken() == 2; }));
+        }
+        // Each connection that gets in costs the log six lines at the most: its own four, and one from each of the
+        // two places that pass over it while it has not joined.
+        const double seconds = (end_us - start_us) * 1e-6;
+        const double visits = 2 * kFewVisits.burst + seconds * 1e6 / kFewVisits.interval_us + seconds * 10 + 10;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_LE(std::ranges::count(log, '\n'), 6 * visits) << log.substr(0, 2000);
+    }
+}
+
+TEST(Door, KeepsEachAddressToItsBudgetAndForgetsOnlyWhatIsMadeUp) {
+    constexpr uint64_t kStartUs = 3'600'000'000;
+    constexpr uint64_t kSecondUs = 1'000'000;
+    constexpr uint32_t kFlooderAddress = 0x7F000002;
+    Door door{.allowance = kVisitAllowance};
+    // The table fills up: the flooder spends its burst, and as many others as there is room for come once each.
+    for (int i = 0; i < kVisitAllowance.burst; ++i) EXPECT_TRUE(LetIn(door, kFlooderAddress, kStartUs));
+    for (uint32_t address = 1; address < kDoorAddresses; ++address)
+        EXPECT_TRUE(LetIn(door, kFlooderAddress + address, kStartUs)) << address;
+
+    const struct {
+        const char* what;
+        uint32_t address;
+        uint64_t after_us;
+        bool is_let_in;
+    } steps[] = {
+        {"the flooder beyond its burst", kFlooderAddress, 0, false},
+        {"a newcomer while every entry is owed", 1, kSecondUs, false},
+        {"the flooder, not yet made up for one", kFlooderAddress, kSecondUs, false},
+        {"one of the others, an interval after its visit", kFlooderAddress + 1, 2 * kSecondUs, true},
+        {"the newcomer, once entries are made up", 1, 2 * kSecondUs, true},
+        {"the flooder, at its steady rate", kFlooderAddress, 2 * kSecondUs, true},
+        {"but no faster: its entry was not forgotten", kFlooderAddress, 2 * kSecondUs, false},
+        {"the newcomer again: it has its own entry now", 1, 2 * kSecondUs, true},
+        {"the flooder after 40 s of silence", kFlooderAddress, 42 * kSecondUs, true},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(LetIn(door, step.address, kStartUs + step.after_us), step.is_let_in) << step.what;
+}
+
+TEST(Log, KeepsTheOrderAndCountsWhatDidNotFit) {
+    LogQueue queue{.capacity = 12};
+    std::string batch = "left over";
+    TakeLines(queue, batch);
+    EXPECT_EQ(batch, "");
+
+    for (const char* line : {"one\n", "two\n", "three\n", "4\n", "five\n"}) PushLine(queue, line);
+    TakeLines(queue, batch);
+    EXPECT_EQ(batch, "one\ntwo\n3 lines of the log were lost here: its output fell behind\n")
+        << "a short line after a lost one is lost too, or the lines would change places";
+    PushLine(queue, "six\n");
+    TakeLines(queue, batch);
+    EXPECT_EQ(batch, "six\n");
+}
+
+/// Makes standard output a full pipe, which nobody reads until StartReading.
+struct StalledOutput {
+    StalledOutput() {
+        int ends[2];
+        ASSERT(pipe2(ends, O_CLOEXEC) == 0);
+        reader = ends[0];
+        filling = std::string(std::max(fcntl(ends[1], F_SETPIPE_SZ, 4096), 1), '.');
+        ASSERT(write(ends[1], filling.data(), filling.size()) == std::ssize(filling));
+        std::fflush(stdout);
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[1]);
+    }
+
+    /// Does so after a while in any case, since a failure prints to the pipe.
+    void StartReading() {
+        thread = std::thread([this] {
+            static_cast<void>(Eventually([this] { return may_read.load(); }));
+            std::array<char, 4096> chunk;
+            for (ssize_t size; (size = read(reader, chunk.data(), chunk.size())) > 0;) text.append(chunk.data(), size);
         });
     }
-    Messages news;
-    for (int x = 0; GetTime() - start_us < 1'000'000 && !HasFailure(); THREAD_SLEEP(15))
-        for (std::string& message : reader.Move(At(++x))) news.push_back(std::move(message));
-    is_over = true;
-    for (std::thread& thread : visiting) thread.join();
-    const double seconds = (GetTime() - start_us) * 1e-6;
-    EXPECT_TRUE(Eventually([&] { return SlotsTaken() == 1; }));  // Then every exit is in the reader's queue.
-    for (std::string& message : reader.Move()) news.push_back(std::move(message));
-    const std::string log = testing::internal::GetCapturedStdout();
 
-    const auto visits = static_cast<int>(std::ranges::count(news, 'j', [](const std::string& m) { return m[0]; }));
-    EXPECT_EQ(std::ranges::count(news, 'e', [](const std::string& m) { return m[0]; }), visits);
-    const std::string lines = "\n" + log;
-    int connections = 0;
-    for (size_t at = lines.find("\nCONNECTED ID: "); at != std::string::npos;
-         at = lines.find("\nCONNECTED ID: ", at + 1))
-        ++connections;
-    EXPECT_EQ(connections, visits + 1) << "the reader's own";
-    EXPECT_GE(visits, kFewVisits.burst);
-    EXPECT_LE(connections, kFewVisits.burst + seconds * 1e6 / static_cast<double>(kFewVisits.interval_us));
+    /// Gives standard output back, and returns all that came through the pipe after the filling.
+    std::string Restore() {
+        may_read = true;
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        thread.join();
+        close(reader);
+        EXPECT_TRUE(text.starts_with(filling));
+        return text.substr(std::min(text.size(), filling.size()));
+    }
+
+    int saved = dup(STDOUT_FILENO);
+    int reader = -1;
+    std::string filling;
+    std::atomic<bool> may_read = false;
+    std::string text;
+    std::thread thread;
+};
+
+TEST(Log, AnUnreadOutputHoldsUpNobody) {
+    StalledOutput output;
+    output.StartReading();
+    std::vector<std::string> said;
+    {
+        const RunningServer server;
+        const Player ann(server.Connect("127.0.0.2"), "ann");
+        const Player bob(server.Connect("127.0.0.3"), "bob");
+        ann.Sync();
+        for (int i = 0; i < 15; ++i) {
+            if (i >= 10) THREAD_SLEEP(200);
+            said.push_back("phrase " + std::to_string(i));
+            ann.Send(EncodeOwnTalk(said.back()));
+        }
+        std::vector<std::string> heard;
+        const bool has_heard_all = Eventually([&] {
+            for (std::string& phrase : Heard(bob.Move(), ann.id).phrases) heard.push_back(std::move(phrase));
+            return heard.size() >= said.size();
+        });
+        const Player cat(server.Connect("127.0.0.4"), "cat");
+        output.may_read = true;
+        EXPECT_TRUE(has_heard_all);
+        EXPECT_EQ(heard, said);
+        EXPECT_EQ(cat.id, 2);
+    }
+    const std::string log = output.Restore();
+
+    size_t at = 0;
+    for (const std::string& phrase : said) {
+        at = log.find("ann : " + phrase + "\n", at);
+        EXPECT_NE(at, std::string::npos) << phrase << " in order";
+    }
+    EXPECT_NE(log.find("cat joined with ID:2\n"), std::string::npos) << log;
+}
+
+TEST(Log, AServerStopsInTimeThoughNobodyReadsItsOutput) {
+    StalledOutput output;
+    const uint64_t start_us = GetTime();
+    {
+        const RunningServer server;
+        const Player ann(server.Connect(), "ann");
+    }
+    const uint64_t stop_us = GetTime() - start_us;
+    output.StartReading();
+    output.Restore();
+    EXPECT_LT(stop_us, (kLogFlushMs + 2'000) * kUsPerMs);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The server's log, on standard output. Every line goes into one queue in memory, in the order in which it was logged,
+// and a thread of the log's own writes the queue out. So whoever reads the output, or stops reading it, holds up no
+// connection's thread and not the accept loop: a line costs its sender the formatting and a copy, never a wait.
+//
+// The queue is bounded. While it is full, a new line is dropped and counted, and so is every line after it until the
+// queue has been taken out; the count then follows the lines that were taken, as one line of its own. So the lines
+// that do appear keep their order and their texts, and the place where some are missing says how many.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Of lines waiting: some 900 of the longest lines, which are phrases of 255 bytes, so over three seconds of 50 players
+/// who talk as fast as people tap; of lines of a usual length, ten times as many.
+constexpr size_t kLogQueueBytes = 256 * 1024;
+/// How long StopLog waits for standard output to take the last lines.
+constexpr int kLogFlushMs = 2'000;
+
+/// The lines waiting for the output, and the count of those dropped since the queue was last taken out.
+struct LogQueue {
+    size_t capacity;  ///< In bytes.
+    std::string lines;
+    uint64_t lost = 0;
+};
+
+/// Appends `line`, which ends in a line feed, unless it does not fit or lines have been lost since the queue was last
+/// taken out; then it only counts it as lost.
+void PushLine(LogQueue& queue, std::string_view line);
+/// Replaces `batch` with the waiting lines, followed by the line about those lost, if any, and empties the queue.
+void TakeLines(LogQueue& queue, std::string& batch);
+
+/// Starts the thread that writes the log. Lines logged before are written first.
+void StartLog();
+/// Waits until the log's thread has written every line, for kLogFlushMs at the most, and stops it. After a wait that
+/// ran out, the lines still waiting are dropped, and the thread may still be blocked in its write, which ending the
+/// process cuts short; once that write is done, the thread ends without touching the queue.
+void StopLog();
+/// Queues one line of the log, without its line feed, from any thread. Never waits for the output.
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,138 @@
+#include "server/internal/log.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "base/assertion.h"
+#include "net/network.h"
+
+namespace {
+
+/// Longer than any line of the server: a name of 31 bytes and a phrase of 255.
+constexpr int kMaxLineSize = 512;
+/// How long the writer lets lines gather after each write, so that a busy server's go out a few at a time and do
+/// not wake it for each one.
+constexpr int kGatherMs = 10;
+
+/// The queue and the state of its writer, shared by every thread that logs.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable has_lines;  ///< Or the writer is to stop.
+    std::condition_variable has_written_all;
+    LogQueue queue{.capacity = kLogQueueBytes};
+    /// Counts the writers started, so that one that StopLog gave up on leaves the queue to the next when it wakes.
+    int writer = 0;
+    bool is_stopping = false;
+    bool has_stopped = true;
+};
+
+/// Never destroyed, since a writer that StopLog gave up on may still use it while the process ends.
+Shared& TheLog() {
+    static Shared& shared = *new Shared;
+    return shared;
+}
+
+/// Writes all of `bytes` to standard output, however long that takes. A broken output loses them.
+void WriteOut(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(written);
+    }
+}
+
+/// The writer's thread, whose argument is its number.
+void* WriteLines(void* number) {
+    const auto writer = static_cast<int>(reinterpret_cast<intptr_t>(number));
+    Shared& log = TheLog();
+    std::string batch;
+    std::unique_lock lock(log.mutex);
+    for (;;) {
+        log.has_lines.wait(lock, [&] {
+            return writer != log.writer || !log.queue.lines.empty() || log.queue.lost || log.is_stopping;
+        });
+        if (writer != log.writer) return nullptr;
+        if (log.queue.lines.empty() && !log.queue.lost) break;
+        TakeLines(log.queue, batch);
+        lock.unlock();
+        WriteOut(batch);
+        lock.lock();
+        log.has_lines.wait_for(lock, std::chrono::milliseconds(kGatherMs),
+                               [&] { return writer != log.writer || log.is_stopping; });
+    }
+    log.has_stopped = true;
+    log.has_written_all.notify_all();
+    return nullptr;
+}
+
+}  // namespace
+
+void PushLine(LogQueue& queue, std::string_view line) {
+    if (queue.lost == 0 && queue.lines.size() + line.size() <= queue.capacity)
+        queue.lines += line;
+    else
+        ++queue.lost;
+}
+
+void TakeLines(LogQueue& queue, std::string& batch) {
+    batch.swap(queue.lines);
+    queue.lines.clear();
+    if (queue.lost == 0) return;
+    char lost[128];
+    std::snprintf(lost, sizeof lost, "%llu lines of the log were lost here: its output fell behind\n",
+                  static_cast<unsigned long long>(queue.lost));
+    batch += lost;
+    queue.lost = 0;
+}
+
+void StartLog() {
+    Shared& log = TheLog();
+    const std::lock_guard lock(log.mutex);
+    ASSERT(log.has_stopped);
+    log.queue.lines.reserve(log.queue.capacity);
+    log.is_stopping = false;
+    // Without a thread, the lines wait, and then are dropped and counted, as if nobody read them.
+    log.has_stopped = !THREAD_CREATE_DETACHED(WriteLines, reinterpret_cast<void*>(static_cast<intptr_t>(++log.writer)));
+    log.has_lines.notify_all();  // Ends a writer that StopLog gave up on, should it be waiting.
+}
+
+void StopLog() {
+    Shared& log = TheLog();
+    std::unique_lock lock(log.mutex);
+    log.is_stopping = true;
+    log.has_lines.notify_all();
+    if (log.has_written_all.wait_for(lock, std::chrono::milliseconds(kLogFlushMs), [&] { return log.has_stopped; }))
+        return;
+    // Blocked in a write: its next look at the queue tells it that it is no longer the writer. What still waits is
+    // dropped, since nobody takes the output.
+    ++log.writer;
+    log.has_stopped = true;
+    log.queue.lines.clear();
+    log.queue.lost = 0;
+}
+
+void Log(const char* format, ...) {
+    char line[kMaxLineSize];
+    va_list arguments;
+    va_start(arguments, format);
+    const int size = std::vsnprintf(line, kMaxLineSize - 1, format, arguments);
+    va_end(arguments);
+    const size_t length = std::min<size_t>(std::max(size, 0), kMaxLineSize - 2);
+    line[length] = '\n';
+
+    Shared& log = TheLog();
+    const std::lock_guard lock(log.mutex);
+    // The writer waits for lines only once it has taken them all.
+    const bool is_awaited = log.queue.lines.empty() && log.queue.lost == 0;
+    PushLine(log.queue, std::string_view(line, length + 1));
+    if (is_awaited) log.has_lines.notify_one();
+}

@@ -1,5 +1,6 @@
 #include "server/internal/players.h"
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
@@ -83,12 +84,15 @@ void LogUnjoined(int count, const char* function) {
     for (int i = 0; i < count; ++i) Log("!con->joined in %s()", function);
 }
 
-PlayerCon* PlayerCon::Take(int sock) {
+PlayerCon* PlayerCon::Take(int sock, uint32_t address) {
     const WriteLock id_list(cs);
-    if (clients == kMaxPlayers) return nullptr;
+    const auto from_address = [address](int id) { return players[id].address == address; };
+    if (clients == kMaxPlayers || std::ranges::count_if(IdsInUse(), from_address) >= kMaxPlacesPerAddress)
+        return nullptr;
     PlayerCon& player = players[client_id[clients]];
     player.index = clients++;
     player.sock = sock;
+    player.address = address;
     player.unjoined_logged = {};
     player.lock = RWLOCK_CREATE();
     INTERLOCKED_INC(&unreleased);

@@ -47,9 +47,9 @@ int StopLateJoiners(int join_timeout_ms) {
     return wait_ms;
 }
 
-void StartPlayer(int sock, int join_timeout_ms) {
+void StartPlayer(int sock, uint32_t address, int join_timeout_ms) {
     TCP_TUNE(sock);
-    PlayerCon* player = PlayerCon::Take(sock);
+    PlayerCon* player = PlayerCon::Take(sock, address);
     if (!player) {
         TCP_CLOSE(sock);
         return;
@@ -68,8 +68,9 @@ bool AcceptPlayer(int listener, int wait_ms, int join_timeout_ms, Door& door) {
     socklen_t size = sizeof peer;
     const int sock = accept(listener, reinterpret_cast<sockaddr*>(&peer), &size);
     if (sock >= 0) {
-        if (LetIn(door, ntohl(peer.sin_addr.s_addr), GetTime()))
-            StartPlayer(sock, join_timeout_ms);
+        const uint32_t address = ntohl(peer.sin_addr.s_addr);
+        if (LetIn(door, address, GetTime()))
+            StartPlayer(sock, address, join_timeout_ms);
         else
             TCP_CLOSE(sock);
         return true;

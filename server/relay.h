@@ -12,6 +12,10 @@
 #include <cstdint>
 
 constexpr int kMaxPlayers = 50;
+/// The places that the connections from one IPv4 address may hold at once, whether they join or not: room for a
+/// household or a LAN party, and never so many that one address keeps everybody else out. A connection beyond it is
+/// closed at once, like the 51st.
+constexpr int kMaxPlacesPerAddress = kMaxPlayers / 2;
 /// How long a connection may hold a slot before it has finished its handshake and joined.
 constexpr int kJoinTimeoutMs = 10'000;
 

@@ -50,8 +50,9 @@ struct PlayerCon {
 
     // Changed under `cs`
 
-    int sock = -1;  ///< Only the slot's own thread closes it, so its number is never reused under that thread.
-    int index = 0;  ///< Of the id in `client_id`.
+    int sock = -1;         ///< Only the slot's own thread closes it, so its number is never reused under that thread.
+    int index = 0;         ///< Of the id in `client_id`.
+    uint32_t address = 0;  ///< The peer's IPv4 address, in host order.
     bool joined = false;
     bool announced = false;  ///< The others have been told of the join.
     RWLOCK_HANDLE* lock = nullptr;
@@ -85,8 +86,9 @@ struct PlayerCon {
 
     int Id() const { return static_cast<int>(this - players.data()); }
 
-    /// Gives `sock` the next free slot. Null when the server is full.
-    static PlayerCon* Take(int sock);
+    /// Gives `sock`, a connection from `address`, the next free slot. Null when the server is full, or when that
+    /// address holds kMaxPlacesPerAddress already.
+    static PlayerCon* Take(int sock, uint32_t address);
     /// The thread of a taken slot: the handshake, the message loop, Release. Returns null.
     static void* Recv(void* slot);
     /// Empties the queue, appending each message to `frames` as a WebSocket frame.

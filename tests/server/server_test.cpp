@@ -291,12 +291,28 @@ TEST(Relay, OthersHearOnlyOfTheExitOfANewcomerWhoseAnswerCannotBeSent) {
 TEST(Slots, AFullServerTurnsAwayAndHandsOutTheIdFreedLast) {
     const RunningServer server;
     std::deque<Player> players;
-    for (int id = 0; id < 50; ++id) EXPECT_EQ(players.emplace_back(server.Connect(), "ann").id, id);
-    EXPECT_EQ(server.Connect().ReadToEnd(), "");
+    for (int id = 0; id < 50; ++id)
+        EXPECT_EQ(players.emplace_back(server.Connect(id % 2 ? "127.0.0.2" : "127.0.0.3"), "ann").id, id);
+    EXPECT_EQ(server.Connect("127.0.0.4").ReadToEnd(), "");
 
     for (const int id : {7, 49, 0}) players[id].Leave();
-    for (const int id : {0, 49, 7}) EXPECT_EQ(players.emplace_back(server.Connect(), "bob").id, id);
+    for (const int id : {0, 49, 7}) EXPECT_EQ(players.emplace_back(server.Connect("127.0.0.4"), "bob").id, id);
     EXPECT_EQ(players.back().introductions.size(), 49u);
+}
+
+TEST(Slots, OneAddressHoldsHalfThePlacesAtTheMost) {
+    const RunningServer server;
+    std::deque<Player> household;
+    for (int id = 0; id < kMaxPlacesPerAddress; ++id)
+        EXPECT_EQ(household.emplace_back(server.Connect("127.0.0.2"), "ann").id, id);
+    TestSocket one_more = server.Connect("127.0.0.2");
+    static_cast<void>(one_more.Write(kRequest));  // Closed without an answer, maybe before the request arrives.
+    EXPECT_EQ(one_more.ReadToEnd(), "") << "joined, its places count all the same";
+    const Player neighbour(server.Connect("127.0.0.3"), "bob");
+    EXPECT_EQ(neighbour.id, kMaxPlacesPerAddress);
+
+    household.front().Leave();
+    EXPECT_EQ(Player(server.Connect("127.0.0.2"), "cat").id, 0) << "a place given back is the address's again";
 }
 
 TEST(Slots, WhoeverDoesNotJoinInTimeIsDroppedHoweverBusy) {

@@ -1,4 +1,5 @@
 // glyphwalk-server: loads the game's map, then relays the players' messages on port 8080.
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -35,6 +36,8 @@ int main() {
     // The log writes its lines itself as they come; this makes the few messages printed directly appear at once too,
     // also in a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A log whose reader has gone, say a pager that was quit, loses its lines instead of ending everybody's game.
+    std::signal(SIGPIPE, SIG_IGN);
     LoadSprites();
     const int status = ServeMap();
     FreeHeldMap();

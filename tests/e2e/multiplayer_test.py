@@ -2,6 +2,7 @@
 
 import asyncio
 import gzip
+import signal
 import socket
 import struct
 import subprocess
@@ -29,6 +30,12 @@ def setUpModule():
         except OSError as error:
             raise AssertionError(f"port {PORT} is taken ({error.strerror}), perhaps by a ./run server; the test needs "
                                  "it free, or a system where own_network can give it a network of its own") from None
+
+
+def default_sigpipe():
+    """Gives SIGPIPE the default that a shell gives it, which a test runner may have changed or blocked."""
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGPIPE})
 
 
 def connect():
@@ -105,6 +112,21 @@ class Server(ServerTest):
         self.addCleanup(server.stdout.close)
         self.assertIn(b"SERVER awaits", server.stdout.readline())
         asyncio.run(asyncio.wait_for(self.move_beside_a_silent_connection(), PATIENCE_SECONDS))
+
+    async def join_one_after_another(self):
+        for name in b"ann", b"bob":
+            async with connect() as player:
+                await player.send(b"J" + name.ljust(31, b"\0"))
+                self.assertEqual((await player.recv())[:2], b"j\x32")
+                await player.send(b"Labc")  # By now the log's lines of the join have been written, or tried.
+                self.assertEqual(await player.recv(), b"labc")
+
+    def test_plays_on_when_the_reader_of_its_log_goes_away(self):
+        server = self.start("glyphwalk-server", stdout=subprocess.PIPE, preexec_fn=default_sigpipe)
+        self.assertIn(b"SERVER awaits", server.stdout.readline())
+        server.stdout.close()  # As a pager does that is quit.
+        asyncio.run(asyncio.wait_for(self.join_one_after_another(), PATIENCE_SECONDS))
+        self.assertIsNone(server.poll())
 
     def test_runs_without_a_map_but_not_beside_another_server(self):
         (self.home / "vyk/game_map.vyk").unlink()

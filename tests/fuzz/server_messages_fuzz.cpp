@@ -25,7 +25,9 @@ void Connect(Client& client) {
         "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: key\r\n\r\n";
     int ends[2];
     ASSERT(socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0);
-    client = {.sock = ends[0], .server_thread = THREAD_CREATE(PlayerCon::Recv, PlayerCon::Take(ends[1]))};
+    // Each from an address of its own, so that every place can be taken.
+    static uint32_t address = 0;
+    client = {.sock = ends[0], .server_thread = THREAD_CREATE(PlayerCon::Recv, PlayerCon::Take(ends[1], ++address))};
     TCP_WRITE(client.sock, AsBytes(kRequest).data(), kRequest.size());
     const auto skip_line = [](const char*, const char*, void*) { return 0; };
     ASSERT(HTTP_READ(client.sock, skip_line, nullptr, nullptr) == 0);

@@ -3,12 +3,13 @@
 // so its memory stays the same whatever the number of addresses that connect.
 //
 // A budget whose moment has come (it has been made up for everything) is the same as none, so its entry is free for
-// any address. An entry stays taken for one interval after each connection that it let in, 2 s for the real allowance:
-// to hold all of them at once takes connections from kDoorAddresses addresses at half as many a second, together,
-// where two addresses that never join already fill the server. While every entry is taken, a connection from an
-// address without one is closed like one beyond its budget. Making room by forgetting a taken entry would hand that
-// address budget that it has not made up for, so that enough addresses together could each pass their own; turning
-// the newcomer away costs an honest address its turn only during such a flood, which fills the places anyway.
+// any address. An entry stays owed for one interval after each connection that it let in, 2 s for the real allowance,
+// so to owe all of them at once takes connections from kDoorAddresses addresses at half as many a second, together.
+// Then an address without an entry takes the one that will be made up soonest. So nobody who has been quiet is turned
+// away, and the address forgotten gets back early only what it owed, the least that any entry owed: one interval
+// where each of them connected once. An address that has spent more is forgotten only once every other entry owes
+// more still, which takes kDoorAddresses addresses that each spend as much. The places that one address may hold are
+// bounded apart from this (kMaxPlacesPerAddress).
 #pragma once
 
 #include <array>

@@ -786,7 +786,7 @@ TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
     }
 }
 
-TEST(Door, KeepsEachAddressToItsBudgetAndForgetsOnlyWhatIsMadeUp) {
+TEST(Door, KeepsEachAddressToItsBudgetAndWhenFullForgetsWhatIsOwedLeast) {
     constexpr uint64_t kStartUs = 3'600'000'000;
     constexpr uint64_t kSecondUs = 1'000'000;
     constexpr uint32_t kFlooderAddress = 0x7F000002;
@@ -795,6 +795,10 @@ TEST(Door, KeepsEachAddressToItsBudgetAndForgetsOnlyWhatIsMadeUp) {
     for (int i = 0; i < kVisitAllowance.burst; ++i) EXPECT_TRUE(LetIn(door, kFlooderAddress, kStartUs));
     for (uint32_t address = 1; address < kDoorAddresses; ++address)
         EXPECT_TRUE(LetIn(door, kFlooderAddress + address, kStartUs)) << address;
+    // Then twice as many addresses as there is room for: each takes an entry that owes one interval, never the
+    // flooder's, which owes twenty.
+    for (uint32_t address = 1; address <= 2 * kDoorAddresses; ++address)
+        EXPECT_TRUE(LetIn(door, 0x0A000000 + address, kStartUs)) << address;
 
     const struct {
         const char* what;
@@ -803,9 +807,9 @@ TEST(Door, KeepsEachAddressToItsBudgetAndForgetsOnlyWhatIsMadeUp) {
         bool is_let_in;
     } steps[] = {
         {"the flooder beyond its burst", kFlooderAddress, 0, false},
-        {"a newcomer while every entry is owed", 1, kSecondUs, false},
-        {"the flooder, not yet made up for one", kFlooderAddress, kSecondUs, false},
-        {"one of the others, an interval after its visit", kFlooderAddress + 1, 2 * kSecondUs, true},
+        {"a newcomer while every entry is owed", 1, kSecondUs, true},
+        {"the flooder, whose entry owes most and is kept", kFlooderAddress, kSecondUs, false},
+        {"one of the others, whose entry the newcomer took", kFlooderAddress + 1, 2 * kSecondUs, true},
         {"the newcomer, once entries are made up", 1, 2 * kSecondUs, true},
         {"the flooder, at its steady rate", kFlooderAddress, 2 * kSecondUs, true},
         {"but no faster: its entry was not forgotten", kFlooderAddress, 2 * kSecondUs, false},

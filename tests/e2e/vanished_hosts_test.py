@@ -231,7 +231,8 @@ class VanishedHosts(ProgramTest):
     async def still_there(self, cat, paused_at, back, watcher):
         """Those whose hosts answered, or came back, are still in: nobody has heard of their exit, and they play on."""
         await asyncio.sleep(max(0, paused_at + BOUND_SECONDS - time.monotonic()))
-        self.assertFalse({watcher.ids["cat"], *(player.id for player in back)} & watcher.exits.keys())
+        self.assertFalse({watcher.ids["cat"], *(player.id for player in back)} & watcher.exits.keys(),
+                         "the ids of those ended though their hosts answered or came back")
         for player in back:
             await player.sync()
         os.kill(cat.process.pid, signal.SIGCONT)

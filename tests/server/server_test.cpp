@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <list>
@@ -922,6 +923,88 @@ TEST(Log, AServerStopsInTimeThoughNobodyReadsItsOutput) {
     output.StartReading();
     output.Restore();
     EXPECT_LT(stop_us, (kLogFlushMs + 2'000) * kUsPerMs);
+}
+
+TEST(Log, ALineLoggedJustBeforeAnAssertionFailsIsWritten) {
+    const auto fail = [] {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        StartLog();
+        Log("first");
+        THREAD_SLEEP(2);  // The writer has taken the first line, and lets the next ones gather.
+        Log("last words");
+        ASSERT(1 + 1 == 3);
+    };
+    EXPECT_DEATH(fail(), "first\nlast words\n.*assertion failed: 1 \\+ 1 == 3");
+}
+
+/// The server in this process: two players leave 2 ms apart, and 3 ms after a third has been told of both and their
+/// lines have been logged, the process is sent `number`, which should end it. `ignored` is sent first, to a server
+/// that ignored it from the start and should play on. The log goes to `output`, or else to a pipe that nobody reads.
+void StopJustAfterTwoExits(int output, int ignored, int number) {
+    if (output >= 0)
+        dup2(output, STDOUT_FILENO);
+    else
+        new StalledOutput;  // For as long as the process lives.
+    if (ignored) std::signal(ignored, SIG_IGN);
+    WriteLogOutOnSignals();
+    const RunningServer server;
+    const Player watcher(server.Connect("127.0.0.2"), "ann");
+    const Player bob(server.Connect("127.0.0.3"), "bob");
+    const Player cat(server.Connect("127.0.0.4"), "cat");
+    if (ignored) {
+        kill(getpid(), ignored);
+        THREAD_SLEEP(50);
+    }
+    bob.Leave();
+    THREAD_SLEEP(2);
+    cat.Leave();
+    Messages news;
+    const auto has_left = [&](const Player& player) {
+        return std::ranges::count(news, Text(EncodePlayerExit(player.id))) == 1;
+    };
+    ASSERT(Eventually([&] {
+        for (std::string& message : watcher.Move()) news.push_back(std::move(message));
+        return has_left(bob) && has_left(cat) && INTERLOCKED_READ(&PlayerCon::unreleased) == 1;
+    }));
+    THREAD_SLEEP(3);
+    kill(getpid(), number);
+    THREAD_SLEEP(kLogFlushMs + 5'000);  // Then the death test fails: the process is still there.
+}
+
+std::string ReadAll(int file) {
+    std::string text;
+    std::array<char, 4096> chunk;
+    lseek(file, 0, SEEK_SET);
+    for (ssize_t size; (size = read(file, chunk.data(), chunk.size())) > 0;) text.append(chunk.data(), size);
+    return text;
+}
+
+TEST(Log, AServerStoppedBySignalWritesEveryLineFirstAndEndsByIt) {
+    const struct {
+        const char* what;
+        int ignored;
+        int number;
+        bool is_read;
+    } cases[] = {
+        {"Ctrl+C", 0, SIGINT, true},
+        {"a service manager", 0, SIGTERM, true},
+        {"a terminal that closed", 0, SIGHUP, true},
+        {"a terminal that closed under nohup, then a service manager", SIGHUP, SIGTERM, true},
+        {"Ctrl+C, though nobody reads the output", 0, SIGINT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* file = std::tmpfile();
+        ASSERT(file);
+        const uint64_t start_us = GetTime();
+        EXPECT_EXIT(StopJustAfterTwoExits(c.is_read ? fileno(file) : -1, c.ignored, c.number),
+                    testing::KilledBySignal(c.number), "");
+        EXPECT_LT(GetTime() - start_us, (kLogFlushMs + 2'000) * kUsPerMs);
+        const std::string log = ReadAll(fileno(file));
+        for (const char* line : {"bob joined with ID:1\n", "DISCONNECTED ID: 1\n", "DISCONNECTED ID: 2\n"})
+            EXPECT_EQ(log.find(line) != std::string::npos, c.is_read) << line << " in " << log;
+        std::fclose(file);
+    }
 }
 
 }  // namespace

@@ -474,11 +474,16 @@ TEST(Budget, LimitsAFloodAndNobodyHonest) {
         {"a step every 15 ms for an hour", poses, kHourUs, {{240'000, 15'000}}, 240'000},
         {"three seconds of steps at once, then one every 15 ms", poses, kHourUs, {{199, 0}, {4001, 15'000}}, 4200},
         {"20,000 poses a second for ten seconds", poses, kHourUs, {{200'000, 50}}, 1199},
-        {"a LAN party at once", visits, kHourUs, {{20, 0}}, 20},
-        {"a connection beyond it", visits, kHourUs, {{21, 0}}, 20},
+        {"a household of 20 that comes back at once, twice", visits, kHourUs, {{60, 0}}, 60},
+        {"a connection beyond it", visits, kHourUs, {{61, 0}}, 60},
+        {"the household back after 12 s and 24 s, and a third time after 36 s",
+         visits,
+         kHourUs,
+         {{19, 0}, {1, 12'000'000}, {19, 0}, {1, 12'000'000}, {19, 0}, {1, 12'000'000}, {20, 0}},
+         78},
         {"a connection every 2 s for an hour", visits, kHourUs, {{1'800, 2'000'000}}, 1'800},
-        {"1,000 connections a second for just under 12 s", visits, kHourUs, {{12'000, 1'000}}, 25},
-        {"the same for a minute", visits, kHourUs, {{60'000, 1'000}}, 49},
+        {"1,000 connections a second for just under 12 s", visits, kHourUs, {{12'000, 1'000}}, 65},
+        {"the same for a minute", visits, kHourUs, {{60'000, 1'000}}, 89},
     };
     for (const auto& c : cases) EXPECT_EQ(Passed(c.allowance, c.start_us, c.stretches), c.passed) << c.what;
 }
@@ -730,7 +735,8 @@ void JoinAndLeave(const RunningServer& server, const std::atomic<bool>& is_over)
 
 TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
     constexpr int kShortJoinTimeoutMs = 1'000;
-    constexpr Allowance kFewVisits = {.interval_us = 100'000, .burst = 5};
+    // As with the real budget, the burst is more than the places that one address may hold.
+    constexpr Allowance kFewVisits = {.interval_us = 100'000, .burst = 30};
     constexpr uint64_t kFloodUs = 2'000'000;
     constexpr uint64_t kPromptUs = 1'000'000;
     const struct {
@@ -785,6 +791,28 @@ TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_LE(std::ranges::count(log, '\n'), 6 * visits) << log.substr(0, 2000);
     }
+}
+
+TEST(Door, AHouseholdThatDropsAndComesBackGetsInAtOnceAndAPartyItsPlaces) {
+    const RunningServer server(kJoinTimeoutMs, kVisitAllowance);
+    for (int visit = 0; visit < 3; ++visit) {
+        SCOPED_TRACE(visit);
+        std::deque<Player> household;
+        for (int i = 0; i < 20; ++i) household.emplace_back(server.Connect("127.0.0.2"), "ann");
+        for (const Player& player : household) player.Leave();
+        EXPECT_TRUE(Eventually([] { return SlotsTaken() == 0; }));
+    }
+
+    // Of a party of 30 that come together and wait before joining, 25 get a place at once; the others are closed.
+    std::vector<TestSocket> party;
+    for (int i = 0; i < 30; ++i) {
+        party.push_back(Knock(server, "127.0.0.3"));
+        static_cast<void>(party.back().Write(kRequest));  // Those turned away may be closed before it arrives.
+    }
+    EXPECT_EQ(
+        std::ranges::count_if(party, [](const TestSocket& guest) { return guest.Read(kAnswer.size()) == kAnswer; }),
+        kMaxPlacesPerAddress);
+    EXPECT_EQ(Player(server.Connect("127.0.0.4"), "bob").id, kMaxPlacesPerAddress);
 }
 
 TEST(Door, KeepsEachAddressToItsBudgetAndWhenFullForgetsWhatIsOwedLeast) {

@@ -126,6 +126,16 @@ void* StopOnSignal(void* reading_end) {
     return nullptr;
 }
 
+/// Opens /dev/null as each of standard input, output and error that is closed. Otherwise the next file opened would
+/// take its number: the signals' own pipe, which would then read the log's lines as signals, or a player's socket,
+/// into which the log would be written.
+void OpenStandardFiles() {
+    for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
+        // Each number below is open by now, so open gives the lowest that is not: this one.
+        if (fcntl(standard, F_GETFD) < 0 && errno == EBADF) static_cast<void>(open("/dev/null", O_RDWR));
+    }
+}
+
 }  // namespace
 
 void PushLine(LogQueue& queue, std::string_view line) {
@@ -170,6 +180,7 @@ void StopLog() {
 }
 
 void WriteLogOutOnSignals() {
+    OpenStandardFiles();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     signal_pipe = ends[1];

@@ -1062,4 +1062,21 @@ TEST(Log, AServerStoppedWhileStartingEndsByTheSignal) {
     EXPECT_EXIT(StopWhileStarting(), testing::KilledBySignal(SIGTERM), "");
 }
 
+/// A server started with its standard input and output closed, whose first line of the log has been written, is sent
+/// SIGTERM.
+void StopWithoutStandardFiles() {
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    WriteLogOutOnSignals();
+    StartLog();
+    Log("SERVER awaits connections");
+    StopLog();
+    kill(getpid(), SIGTERM);
+    THREAD_SLEEP(kLogFlushMs + 5'000);  // Then the death test fails: the process is still there.
+}
+
+TEST(Log, AServerWithoutStandardOutputStillEndsBySignal) {
+    EXPECT_EXIT(StopWithoutStandardFiles(), testing::KilledBySignal(SIGTERM), "");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -95,6 +96,8 @@ bool StartWriter() {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 /// The end of a pipe through which a stop signal's handler names the signal to StopOnSignal.
 int signal_pipe = -1;
+/// Set once StopOnSignal has been woken, after which it may have started a writer of its own.
+std::atomic<bool> is_ending_by_signal = false;
 
 /// Writes the signal's number into a pipe that never blocks, which a handler may do whatever it interrupts.
 void NameSignal(int number) {
@@ -114,12 +117,23 @@ void* StopOnSignal(void* reading_end) {
     pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
     char number = 0;
     while (read(pipe_end, &number, 1) != 1) continue;
+    is_ending_by_signal = true;
     // Lines logged before the log was started, or after it was stopped, are written too.
     static_cast<void>(StartWriter());
     StopLog();
     std::signal(number, SIG_DFL);
     raise(number);
     return nullptr;
+}
+
+/// Opens /dev/null as each of standard input, output and error that is closed. Otherwise the next file opened would
+/// take its number: the signals' own pipe, which would then read the log's lines as signals, or a player's socket,
+/// into which the log would be written.
+void OpenStandardFiles() {
+    for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
+        // Each number below is open by now, so open gives the lowest that is not: this one.
+        if (fcntl(standard, F_GETFD) < 0 && errno == EBADF) static_cast<void>(open("/dev/null", O_RDWR));
+    }
 }
 
 }  // namespace
@@ -143,8 +157,10 @@ void TakeLines(LogQueue& queue, std::string& batch) {
 }
 
 void StartLog() {
-    // Checked outside the lock, which the assertion's hook takes.
-    ASSERT(StartWriter());
+    // Checked outside the lock, which the assertion's hook takes. A stop signal that came while the server was starting
+    // may have started the writer first, to write out what was logged before it ends the process.
+    const bool has_started = StartWriter();
+    ASSERT(has_started || is_ending_by_signal);
     SetAssertionHook(StopLog);
 }
 
@@ -164,6 +180,7 @@ void StopLog() {
 }
 
 void WriteLogOutOnSignals() {
+    OpenStandardFiles();
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     signal_pipe = ends[1];

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "server/internal/players.h"
 #include "server/relay.h"
 #include "tests/net/loopback.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -1033,6 +1035,48 @@ TEST(Log, AServerStoppedBySignalWritesEveryLineFirstAndEndsByIt) {
             EXPECT_EQ(log.find(line) != std::string::npos, c.is_read) << line << " in " << log;
         std::fclose(file);
     }
+}
+
+/// A server that is sent SIGTERM while it is starting, once the signal has begun to write out the lines logged so far
+/// into an output that takes them slowly, and then starts its log.
+void StopWhileStarting() {
+    int ends[2];
+    ASSERT(pipe2(ends, O_CLOEXEC) == 0);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    WriteLogOutOnSignals();
+    for (int i = 0; i < 40; ++i) Log("%0200d", i);  // More than the pipe holds.
+    kill(getpid(), SIGTERM);
+    int waiting = 0;
+    ASSERT(Eventually([&] { return ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting > 0; }));
+    StartLog();
+    std::thread([reader = ends[0]] {
+        std::array<char, 4096> chunk;
+        while (read(reader, chunk.data(), chunk.size()) > 0) continue;
+    }).detach();
+    THREAD_SLEEP(kLogFlushMs + 5'000);  // Then the death test fails: the process is still there.
+}
+
+TEST(Log, AServerStoppedWhileStartingEndsByTheSignal) {
+    EXPECT_EXIT(StopWhileStarting(), testing::KilledBySignal(SIGTERM), "");
+}
+
+/// A server started with its standard input and output closed, whose first line of the log has been written, is sent
+/// SIGTERM.
+void StopWithoutStandardFiles() {
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    WriteLogOutOnSignals();
+    StartLog();
+    Log("SERVER awaits connections");
+    StopLog();
+    kill(getpid(), SIGTERM);
+    THREAD_SLEEP(kLogFlushMs + 5'000);  // Then the death test fails: the process is still there.
+}
+
+TEST(Log, AServerWithoutStandardOutputStillEndsBySignal) {
+    EXPECT_EXIT(StopWithoutStandardFiles(), testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace

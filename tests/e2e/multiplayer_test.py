@@ -206,8 +206,8 @@ class Onlooker:
 
 
 class Players(ServerTest):
-    def join(self, name, also=()):
-        terminal = Terminal(self, "-url", f"{name}@localhost/ws/y5/")
+    def join(self, name, also=(), rows=40):
+        terminal = Terminal(self, "-url", f"{name}@localhost/ws/y5/", rows=rows)
         terminal.wait_for("ON LINE", also)
         return terminal
 
@@ -217,7 +217,9 @@ class Players(ServerTest):
         sprite = self.home / "sprites/player-0000.xp"
         figure = sprite.read_bytes()
         sprite.write_bytes(mark_sprite())
-        bob = self.join("bob")
+        # A bubble rises as it ages, and on a screen of 40 rows the row with its speaker's name leaves the top soon
+        # after it appeared; bob's 60 rows keep it in sight for longer than a busy machine may take to show it.
+        bob = self.join("bob", rows=60)
         sprite.write_bytes(figure)
         ann = self.join("ann", also=[bob])
         self.assertIn(b"connected with ID:1/50", ann.before)

@@ -418,16 +418,18 @@ TEST_F(Files, AFolderThatTakesNoNewFileIsNamedAsTheCause) {
     dir.Write("locked/map.vyk", "old");
     const std::string said =
         InChild([&](int told) {
-            // Root may add files anywhere, so the save is made as nobody.
+            // Root may add files anywhere, so the save is made as nobody, who is missing where only root is mapped,
+            // as in a user namespace of one user.
             if (geteuid() == 0 &&
                 (chmod(dir.path.c_str(), 0711) != 0 || chown("locked", kNobody, kNobody) != 0 ||
                  chown("locked/map.vyk", kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-                return;
+                return Tell(told, std::string("cannot: root cannot become nobody here: ") + std::strerror(errno));
             chmod("locked", 0555);
             const std::string error = Save(editor, "locked/map.vyk");
             (void)!write(told, error.data(), error.size());
         }).said;
     std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+    if (said.starts_with("cannot: ")) GTEST_SKIP() << said;
     EXPECT_EQ(said, std::filesystem::canonical("locked").string() +
                         ": Permission denied: the folder takes no new file, which saving the map needs");
     EXPECT_EQ(ReadFile("locked/map.vyk").value().size(), 3u);

@@ -97,6 +97,16 @@ void RemoveAbandonedCopies(const std::filesystem::path& target, time_t now) {
     }
 }
 
+/// The folder's own clock, which on a network folder need not be this host's: the folder is marked as changed now, as
+/// the save that follows changes it anyway, and its time read back.
+std::optional<time_t> FolderNow(const std::filesystem::path& folder) {
+    const timespec changed_now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    struct stat status;
+    if (utimensat(AT_FDCWD, folder.c_str(), changed_now, 0) != 0 || stat(folder.c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_mtime;
+}
+
 /// The new content of `target` while it is written: a file without a name where the file system makes one, so that a
 /// killed save leaves nothing, or else the named copy `beside`.
 struct Copy {
@@ -104,18 +114,37 @@ struct Copy {
     bool named = false;  ///< Whether `beside` is ours to remove.
 };
 
-Copy OpenCopy(const std::filesystem::path& target, const std::string& beside) {
+/// A file without a name in `folder`, where the file system makes one.
+FILE* OpenUnnamed(const std::filesystem::path& folder) {
     // The name is given through /proc, which an unnamed file needs.
-    if (access("/proc/self/fd", X_OK) == 0) {
-        const std::filesystem::path folder = target.parent_path();
-        const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (FILE* file = fdopen(fd, "wb")) return {file, false};
-            close(fd);
-        }
+    if (access("/proc/self/fd", X_OK) != 0) return nullptr;
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !file) close(fd);
+    return file;
+}
+
+/// Opens the copy of `target` and removes the abandoned ones.
+Copy OpenCopy(const std::filesystem::path& target, const std::string& beside) {
+    const std::filesystem::path folder = target.parent_path();
+    Copy copy = {OpenUnnamed(folder), false};
+    if (!copy.file) copy = {std::fopen(beside.c_str(), "wbxe"), true};
+    if (copy.file) {
+        // The new file's time is the folder's clock.
+        struct stat made;
+        if (fstat(fileno(copy.file), &made) == 0) RemoveAbandonedCopies(target, made.st_mtime);
+        return copy;
     }
-    // Another writer's copy of the same name is never taken over, nor one that may be being written still.
-    return {std::fopen(beside.c_str(), "wbxe"), true};
+    // Another writer's copy of the same name is never taken over, nor one that may be being written still. But a
+    // process may have the same id on every run, as in a container, so a copy of this name that a killed run left
+    // goes by the rules of every other copy, and then the name is tried once more. A folder that takes no new file
+    // has no copy removed either, and that is the cause to tell.
+    if (errno != EEXIST || faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return copy;
+    const std::optional<time_t> now = FolderNow(folder);
+    if (!now) return copy;
+    RemoveAbandonedCopies(target, *now);
+    copy.file = std::fopen(beside.c_str(), "wbxe");
+    return copy;
 }
 
 /// Gives the copy its name, `beside`, unless it has it already.
@@ -160,9 +189,6 @@ bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     const std::string beside = target + "." + std::to_string(getpid()) + ".part";
     Copy copy = OpenCopy(absolute, beside);
     if (!copy.file) return false;
-    // The new file's time is the folder's clock, which on a network folder need not be this host's.
-    struct stat made;
-    if (fstat(fileno(copy.file), &made) == 0) RemoveAbandonedCopies(absolute, made.st_mtime);
     if (exists) fchmod(fileno(copy.file), old.st_mode & kPermissionBits);
 
     const bool written =

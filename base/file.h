@@ -25,8 +25,10 @@ std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_
 ///
 /// The new file has no name while it is written where the file system allows that, so a killed save leaves nothing;
 /// it is named "<path>.<process id>.part" just before the rename, and elsewhere from the start. Such a copy that nobody
-/// has written for an hour, a plain file of this user's under exactly that name, is taken for one that a killed save
-/// left, and removed. No other file is touched, nor a copy of that name that another writer holds (then the save fails
-/// with EEXIST).
+/// has written for an hour by the folder's clock, a plain file of this user's under exactly that name, is taken for one
+/// that a killed save left, and removed, whatever its process id: also this process's own, which a program gets again
+/// on every run where it runs alone in its own pid namespace, as in a container. No other file is touched, nor a copy
+/// of that name that may be written still (then the save fails with EEXIST, or with EACCES where the folder takes no
+/// new file). When the name of this process's copy is taken, the folder is marked as changed to learn its clock.
 [[nodiscard]] bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& write);
 [[nodiscard]] bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);

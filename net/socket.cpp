@@ -23,10 +23,35 @@ int TCP_RESOLVE(const char* host, const char* port, sockaddr_in& address) {
     return 0;
 }
 
+namespace {
+
+// A peer whose host is switched off answers nothing, so only timers end its connection. These end it 30 s after the
+// last sign of it, whether this end has something on its way or not, and spare every peer whose host answers.
+
+/// Seconds without a byte from the peer before this end asks whether its host is there. A player who moves sends many
+/// messages a second, so only a paused or hidden client is asked, and its host answers however long it sleeps.
+constexpr int kKeepIdleS = 10;
+/// Seconds between the questions that go unanswered.
+constexpr int kKeepIntervalS = 5;
+/// Unanswered questions after which the peer is gone: 10 + 4 x 5 = 30 s of silence. A brief outage on the way loses
+/// one or two of them.
+constexpr int kKeepCount = 4;
+/// How long bytes that this end sent may wait for the peer to acknowledge them, in milliseconds; without it the system
+/// resends them for some 15 minutes. On Linux it also ends a connection whose peer has been asked and has answered
+/// nothing for this long, whatever kKeepCount says, so the two agree on 30 s. Resends come at doubling intervals, the
+/// last some 26 s after the first sending, so an outage that ends before that is forgotten.
+constexpr unsigned kUnacknowledgedMs = 30'000;
+
+}  // namespace
+
 void TCP_TUNE(int sock) {
     const int on = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(sock, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleS, sizeof kKeepIdleS);
+    setsockopt(sock, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepIntervalS, sizeof kKeepIntervalS);
+    setsockopt(sock, IPPROTO_TCP, TCP_KEEPCNT, &kKeepCount, sizeof kKeepCount);
+    setsockopt(sock, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedMs, sizeof kUnacknowledgedMs);
 }
 
 void TCP_SHUTDOWN(int sock) { shutdown(sock, SHUT_RDWR); }

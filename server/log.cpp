@@ -1,11 +1,15 @@
 #include "server/internal/log.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +17,7 @@
 
 #include "base/assertion.h"
 #include "net/network.h"
+#include "server/relay.h"
 
 namespace {
 
@@ -74,6 +79,63 @@ void* WriteLines(void* number) {
     return nullptr;
 }
 
+/// Starts a writer unless one runs. Returns whether it did.
+bool StartWriter() {
+    Shared& log = TheLog();
+    const std::lock_guard lock(log.mutex);
+    if (!log.has_stopped) return false;
+    log.queue.lines.reserve(log.queue.capacity);
+    log.is_stopping = false;
+    // Without a thread, the lines wait, and then are dropped and counted, as if nobody read them.
+    log.has_stopped = !THREAD_CREATE_DETACHED(WriteLines, reinterpret_cast<void*>(static_cast<intptr_t>(++log.writer)));
+    log.has_lines.notify_all();  // Ends a writer that StopLog gave up on, should it be waiting.
+    return true;
+}
+
+/// The signals that stop the server as an operator stops it: Ctrl+C, a service manager, and a terminal that closed.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+/// The end of a pipe through which a stop signal's handler names the signal to StopOnSignal.
+int signal_pipe = -1;
+/// Set once StopOnSignal has been woken, after which it may have started a writer of its own.
+std::atomic<bool> is_ending_by_signal = false;
+
+/// Writes the signal's number into a pipe that never blocks, which a handler may do whatever it interrupts.
+void NameSignal(int number) {
+    const int saved = errno;
+    const auto byte = static_cast<char>(number);
+    static_cast<void>(write(signal_pipe, &byte, 1));
+    errno = saved;
+}
+
+/// The thread that the stop signals interrupt, whose argument is the other end of the pipe. It waits for the first,
+/// writes out the log and then lets the signal end the process as it would have.
+void* StopOnSignal(void* reading_end) {
+    const auto pipe_end = static_cast<int>(reinterpret_cast<intptr_t>(reading_end));
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    for (const int number : kStopSignals) sigaddset(&stop_signals, number);
+    pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
+    char number = 0;
+    while (read(pipe_end, &number, 1) != 1) continue;
+    is_ending_by_signal = true;
+    // Lines logged before the log was started, or after it was stopped, are written too.
+    static_cast<void>(StartWriter());
+    StopLog();
+    std::signal(number, SIG_DFL);
+    raise(number);
+    return nullptr;
+}
+
+/// Opens /dev/null as each of standard input, output and error that is closed. Otherwise the next file opened would
+/// take its number: the signals' own pipe, which would then read the log's lines as signals, or a player's socket,
+/// into which the log would be written.
+void OpenStandardFiles() {
+    for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
+        // Each number below is open by now, so open gives the lowest that is not: this one.
+        if (fcntl(standard, F_GETFD) < 0 && errno == EBADF) static_cast<void>(open("/dev/null", O_RDWR));
+    }
+}
+
 }  // namespace
 
 void PushLine(LogQueue& queue, std::string_view line) {
@@ -95,14 +157,11 @@ void TakeLines(LogQueue& queue, std::string& batch) {
 }
 
 void StartLog() {
-    Shared& log = TheLog();
-    const std::lock_guard lock(log.mutex);
-    ASSERT(log.has_stopped);
-    log.queue.lines.reserve(log.queue.capacity);
-    log.is_stopping = false;
-    // Without a thread, the lines wait, and then are dropped and counted, as if nobody read them.
-    log.has_stopped = !THREAD_CREATE_DETACHED(WriteLines, reinterpret_cast<void*>(static_cast<intptr_t>(++log.writer)));
-    log.has_lines.notify_all();  // Ends a writer that StopLog gave up on, should it be waiting.
+    // Checked outside the lock, which the assertion's hook takes. A stop signal that came while the server was starting
+    // may have started the writer first, to write out what was logged before it ends the process.
+    const bool has_started = StartWriter();
+    ASSERT(has_started || is_ending_by_signal);
+    SetAssertionHook(StopLog);
 }
 
 void StopLog() {
@@ -118,6 +177,33 @@ void StopLog() {
     log.has_stopped = true;
     log.queue.lines.clear();
     log.queue.lost = 0;
+}
+
+void WriteLogOutOnSignals() {
+    OpenStandardFiles();
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    signal_pipe = ends[1];
+    fcntl(signal_pipe, F_SETFL, O_NONBLOCK);
+    // Without the thread, the signals end the process as they always did.
+    if (!THREAD_CREATE_DETACHED(StopOnSignal, reinterpret_cast<void*>(static_cast<intptr_t>(ends[0])))) return;
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    for (const int number : kStopSignals) sigaddset(&stop_signals, number);
+    // The threads started from here on leave the signals to StopOnSignal, so that none of their waits is cut short.
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    for (const int number : kStopSignals) {
+        struct sigaction action {};
+        sigaction(number, nullptr, &action);
+        // One that was ignored from the start, such as SIGHUP under nohup, stays ignored.
+        if (action.sa_handler == SIG_IGN) continue;
+        action.sa_handler = NameSignal;
+        // A second signal of the same kind ends the process at once, while the first is still writing. Nothing is
+        // restarted: StopOnSignal's read, the only call that the signals interrupt, returns and is tried again.
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
 }
 
 void Log(const char* format, ...) {

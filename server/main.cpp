@@ -33,6 +33,7 @@ World* world = nullptr;
 MyMaterial* GetMaterialArr() { return mat.data(); }
 
 int main() {
+    WriteLogOutOnSignals();
     // The log writes its lines itself as they come; this makes the few messages printed directly appear at once too,
     // also in a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -27,22 +27,25 @@ struct Allowance {
 };
 
 /// New connections from one IPv4 address. A connection beyond its address's budget is closed at once, like the 51st,
-/// without an answer, a thread or a line of the log. The burst lets a household or a LAN party of 20 behind one
-/// address join together, and 40 s of silence earn it back whole.
+/// without an answer, a thread or a line of the log. The game's client tries to connect once and then plays alone, so
+/// the burst lets a household or a LAN party of 20 behind one address join, drop and come back at once, and do so
+/// again: 60 connections together. Two minutes of silence earn it back whole.
 ///
-/// It also bounds what one address can hold of the places without joining. Of the connections from one address in any
-/// stretch of L seconds, ends included, at most 20 + L / 2 pass (rounded down): each one that passes moves the moment
-/// at which its budget is made up one interval further, that moment lies no earlier than the stretch's start before the
-/// first, and the last passes only while it lies no more than 20 intervals ahead of the last's arrival. A connection is
-/// stopped once it has been kJoinTimeoutMs without joining, and the accept loop stops it within a few milliseconds of
-/// that, so all those from one address that are there without having joined at one moment came within a stretch of
-/// 10 s plus those milliseconds, under 12 s: 20 + 5 = 25 of them at the most, half of the places.
-///
-/// A client that joins and leaves in a loop gets in 20 times at once and then once every 2 s: four lines of the log and
-/// a join and an exit in every other player's queue each time, so a player whose client has stopped posing reaches the
-/// 5,000 queued messages that end a connection only after more than an hour ((5,000 - 40) / 1 a second). A newcomer
-/// from that address gets in at most 2 s after the loop stops.
-constexpr Allowance kVisitAllowance = {.interval_us = 2'000'000, .burst = 20};
+/// What those connections hold is bounded apart from this, by counting them: joined or not, one address holds
+/// kMaxPlacesPerAddress places at the most. The budget bounds how often an address comes and goes. A client that joins
+/// and leaves in a loop gets in 60 times at once and then once every 2 s: up to six lines of the log each time (its
+/// own four, and one from each of the two places that pass over a connection that has not joined) and a join and an
+/// exit in every other player's queue, so a player whose client has stopped posing reaches the 5,000 queued messages
+/// that end a connection only after more than an hour ((5,000 - 120) / 1 a second). A newcomer from that address gets
+/// in at most 2 s after the loop stops.
+constexpr Allowance kVisitAllowance = {.interval_us = 2'000'000, .burst = 60};
+
+/// Makes SIGINT, SIGTERM and SIGHUP first write out the log, for kLogFlushMs at the most as when the server stops by
+/// itself, and then end the process as they would have, so that its status says which ended it. A signal that is
+/// ignored stays ignored, and a second one of the same kind ends the process at once. Call it once, before any other
+/// thread starts and any file is opened: the threads started later leave the signals to one of the log's own, so none
+/// of their waits is cut short by them, and a standard input, output or error that was closed becomes /dev/null.
+void WriteLogOutOnSignals();
 
 /// Serves on `port` until accepting fails for good, and returns 0; or 1, after a message, when it cannot listen.
 int ServerLoop(const char* port);

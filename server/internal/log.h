@@ -30,7 +30,8 @@ void PushLine(LogQueue& queue, std::string_view line);
 /// Replaces `batch` with the waiting lines, followed by the line about those lost, if any, and empties the queue.
 void TakeLines(LogQueue& queue, std::string& batch);
 
-/// Starts the thread that writes the log. Lines logged before are written first.
+/// Starts the thread that writes the log. Lines logged before are written first. From then on, an assertion that fails
+/// first writes out the log, as StopLog does, so that the lines that led up to it are not lost.
 void StartLog();
 /// Waits until the log's thread has written every line, for kLogFlushMs at the most, and stops it. After a wait that
 /// ran out, the lines still waiting are dropped, and the thread may still be blocked in its write, which ending the

@@ -1,11 +1,14 @@
 """The real server, with a WebSocket client that is not ours and with the real game in terminals."""
 
 import asyncio
+import contextlib
 import gzip
+import math
 import signal
 import socket
 import struct
 import subprocess
+import threading
 
 import websockets
 
@@ -158,9 +161,53 @@ def columns_with_a_player(terminal):
     return {x for row in terminal.screen.display for x, glyph in enumerate(row) if glyph == MARK}
 
 
+class Onlooker:
+    """A player of the test's own who is never placed, so nobody sees it, and who learns where the others stand."""
+
+    def __init__(self, test):
+        self.ids, self.places = {}, {}
+        loop = asyncio.new_event_loop()
+        watching = loop.create_task(self._watch())
+        thread = threading.Thread(target=loop.run_until_complete, args=(watching,))
+        thread.start()
+        test.addCleanup(loop.close)
+        test.addCleanup(thread.join)
+        test.addCleanup(loop.call_soon_threadsafe, watching.cancel)
+
+    async def _watch(self):
+        with contextlib.suppress(asyncio.CancelledError, websockets.ConnectionClosed):
+            async with connect() as connection:
+                await connection.send(b"Jonlooker".ljust(32, b"\0"))
+                posing = asyncio.create_task(self._pose(connection))
+                try:
+                    async for message in connection:
+                        if message[:1] == b"j" and len(message) == 56:
+                            self.ids[message[24:].partition(b"\0")[0].decode()] = message[20:22]
+                            self.places[message[20:22]] = struct.unpack_from("<3f", message, 4)
+                        elif message[:1] == b"p":
+                            self.places[message[22:24]] = struct.unpack_from("<3f", message, 4)
+                finally:
+                    posing.cancel()
+                    await asyncio.wait([posing])
+
+    @staticmethod
+    async def _pose(connection):
+        """The server hands a player what the others did whenever it poses. This is the unplaced pose that it was
+        given on joining, so nobody is told of it."""
+        with contextlib.suppress(websockets.ConnectionClosed):
+            while True:
+                await connection.send(b"P" + UNMOVED + b"\0\0")
+                await asyncio.sleep(0.01)
+
+    def apart(self, one, other):
+        """How far apart two players stand, as far as it knows."""
+        places = [self.places.get(self.ids.get(name)) for name in (one, other)]
+        return math.inf if None in places else math.dist(*places)
+
+
 class Players(ServerTest):
-    def join(self, name, also=()):
-        terminal = Terminal(self, "-url", f"{name}@localhost/ws/y5/")
+    def join(self, name, also=(), rows=40):
+        terminal = Terminal(self, "-url", f"{name}@localhost/ws/y5/", rows=rows)
         terminal.wait_for("ON LINE", also)
         return terminal
 
@@ -170,10 +217,17 @@ class Players(ServerTest):
         sprite = self.home / "sprites/player-0000.xp"
         figure = sprite.read_bytes()
         sprite.write_bytes(mark_sprite())
-        bob = self.join("bob")
+        # A bubble rises as it ages, and on a screen of 40 rows the row with its speaker's name leaves the top soon
+        # after it appeared; bob's 60 rows keep it in sight for longer than a busy machine may take to show it.
+        bob = self.join("bob", rows=60)
         sprite.write_bytes(figure)
         ann = self.join("ann", also=[bob])
         self.assertIn(b"connected with ID:1/50", ann.before)
+        # Every player drops in from high above, and a bubble stays where its speaker stood. So ann speaks once she
+        # has come down to where bob stands, which she can reach only once he is on the ground. Two bodies come to
+        # rest there up to a unit or two apart, and 4 height units are a third of a row.
+        onlooker = Onlooker(self)
+        ann.wait_until(lambda: onlooker.apart("ann", "bob") < 4, "ann to come down to bob", also=[bob])
 
         ann.click(40, 17)  # On herself, which opens a talk box and the keyboard.
         ann.wait_for("Enter", also=[bob])

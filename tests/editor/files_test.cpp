@@ -1,6 +1,10 @@
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,21 +255,181 @@ TEST_F(Files, ASaveNeverTakesOverACopyThatAnotherWriterOfTheSameNumberHolds) {
     EXPECT_TRUE(AsText(ReadFile(theirs).value()) == "theirs");
 }
 
+/// Starts `program` with its output going to `log`. It is killed when the calling process ends.
+pid_t Start(std::vector<const char*> program, const char* log) {
+    program.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+        execvp(program[0], const_cast<char**>(program.data()));
+        std::fprintf(stderr, "there is no %s: %s", program[0], std::strerror(errno));
+        _exit(127);
+    }
+    return pid;
+}
+
+/// Why the calling process cannot have `folder` on a file system that makes no unnamed file, as network folders and
+/// many containers' folders make none; empty once it has. The file system is an ext2 image that `server`, a fuse2fs,
+/// serves, mounted in a mount namespace of this process's own, so that nobody else sees it and it ends with the
+/// process.
+std::string MountFolderWithoutUnnamedFiles(const char* folder, pid_t& server) {
+    const auto failed = [](const std::string& what, const char* log_name = nullptr) {
+        const std::string reason = std::strerror(errno);
+        const auto log = log_name ? ReadFile(log_name) : std::nullopt;
+        return what + ": " + (log && !log->empty() ? std::string(AsText(*log)) : reason);
+    };
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0)
+        return failed("the system gives no mount namespace of our own");
+    const std::pair<const char*, std::string> maps[] = {{"/proc/self/setgroups", "deny"},
+                                                        {"/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"},
+                                                        {"/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"}};
+    for (const auto& [file, map] : maps)
+        if (uid != 0 && !(std::ofstream(file) << map)) return failed(std::string("cannot write ") + file);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("cannot keep mounts our own");
+
+    std::filesystem::create_directory(folder);
+    setenv("PATH", ("/usr/sbin:/sbin:" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin")).c_str(), 1);
+    int status = 0;
+    if (waitpid(Start({"mke2fs", "-q", "-F", "-t", "ext2", "image", "4M"}, "mke2fs.log"), &status, 0) < 0 ||
+        status != 0)
+        return failed("mke2fs made no image", "mke2fs.log");
+    server = Start({"fuse2fs", "image", folder, "-f"}, "fuse2fs.log");
+    constexpr long kFuseMagic = 0x65735546;
+    struct statfs mounted = {};
+    for (int tries = 0; tries < 500 && (statfs(folder, &mounted) != 0 || mounted.f_type != kFuseMagic); ++tries) {
+        if (waitpid(server, &status, WNOHANG) != 0) {
+            server = 0;  // It was reaped, so its id may be another's already.
+            return failed("fuse2fs ended", "fuse2fs.log");
+        }
+        usleep(10'000);
+    }
+    if (mounted.f_type != kFuseMagic) return failed("fuse2fs mounted nothing within 5 s");
+    const int unnamed = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) close(unnamed);
+    return unnamed < 0 ? "" : "this system's fuse2fs makes unnamed files";
+}
+
+/// Runs `action` in the first process of a pid namespace of its own, whose id there is 1 as in a container.
+template <typename Action>
+pid_t StartFirstOfItsOwn(Action action) {
+    const pid_t outer = fork();
+    if (outer == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || unshare(CLONE_NEWPID) != 0) _exit(1);
+        const pid_t first = fork();
+        if (first == 0) {
+            action();
+            _exit(0);
+        }
+        _exit(first > 0 && waitpid(first, nullptr, 0) == first ? 0 : 1);
+    }
+    return outer;
+}
+
+void Tell(int told, const std::string& what) { (void)!write(told, what.data(), what.size()); }
+
+/// The files whose names begin with "map.vyk", each with its content, or "a map" for a saved map.
+std::string MapFiles() {
+    std::string said;
+    for (const std::string& name : NamesStartingWith("map.vyk")) {
+        const std::string content(AsText(ReadFile(name).value_or(std::vector<uint8_t>())));
+        said += " " + name + "=" + (content.starts_with("VYKT") ? "a map" : content);
+    }
+    return said + "\n";
+}
+
+TEST_F(Files, WithoutUnnamedFilesASaveRemovesItsOwnOldCopyButNeverALiveOneOfTheSameNumber) {
+    const std::string said =
+        InChild([&](int told) {
+            // Whatever hangs ends this process, and with it the file system.
+            alarm(60);
+            pid_t server = 0;
+            const std::string cannot = MountFolderWithoutUnnamedFiles("plain", server);
+            const auto end_server = [&] {
+                if (server > 0 && kill(server, SIGKILL) == 0) waitpid(server, nullptr, 0);
+            };
+            if (!cannot.empty()) {
+                end_server();
+                return Tell(told, "cannot: " + cannot);
+            }
+            std::filesystem::current_path("plain");
+            const auto save = [&](const char* who) {
+                waitpid(StartFirstOfItsOwn([&] { Tell(told, who + (": " + Save(editor, "map.vyk")) + "\n"); }), nullptr,
+                        0);
+            };
+
+            const struct {
+                const char* left;
+                int minutes_ago;
+            } killed_saves[] = {{"two hours ago", 120}, {"59 minutes ago", 59}};
+            for (const auto& killed : killed_saves) {
+                for (const std::string& name : NamesStartingWith("map.vyk")) std::filesystem::remove(name);
+                std::ofstream("map.vyk") << "old";
+                std::ofstream("map.vyk.1.part") << "left " << killed.left;
+                WrittenMinutesAgo("map.vyk.1.part", killed.minutes_ago);
+                save(killed.left);
+                Tell(told, MapFiles());
+            }
+
+            std::filesystem::remove("map.vyk.1.part");
+            int open_ends[2], go_ends[2];
+            if (pipe(open_ends) != 0 || pipe(go_ends) != 0) return Tell(told, "no pipe");
+            const pid_t writer = StartFirstOfItsOwn([&] {
+                char go;
+                const bool saved = ReplaceFile("map.vyk", [&](FILE* file) {
+                    return std::fputs("theirs", file) >= 0 && std::fflush(file) == 0 &&
+                           write(open_ends[1], "", 1) == 1 && read(go_ends[0], &go, 1) == 1;
+                });
+                Tell(told, saved ? "their save is done\n" : "their save failed\n");
+            });
+            close(open_ends[1]);
+            char is_open;
+            if (read(open_ends[0], &is_open, 1) != 1) return Tell(told, "their copy was never open\n");
+            save("a live writer's copy");
+            Tell(told, MapFiles());
+            (void)!write(go_ends[1], "", 1);
+            waitpid(writer, nullptr, 0);
+            Tell(told, MapFiles());
+            end_server();
+        }).said;
+    if (said.starts_with("cannot: ")) GTEST_SKIP() << "no folder without unnamed files here, " << said;
+
+    const std::string taken =
+        "map.vyk: File exists: another save of the map is writing its copy beside it, or was killed within the hour";
+    EXPECT_EQ(said,
+              "two hours ago: \n"
+              " map.vyk=a map\n"
+              "59 minutes ago: " +
+                  taken +
+                  "\n"
+                  " map.vyk=old map.vyk.1.part=left 59 minutes ago\n"
+                  "a live writer's copy: " +
+                  taken +
+                  "\n"
+                  " map.vyk=old map.vyk.1.part=theirs\n"
+                  "their save is done\n"
+                  " map.vyk=theirs\n");
+}
+
 TEST_F(Files, AFolderThatTakesNoNewFileIsNamedAsTheCause) {
     constexpr uid_t kNobody = 65534;
     dir.Write("locked/map.vyk", "old");
     const std::string said =
         InChild([&](int told) {
-            // Root may add files anywhere, so the save is made as nobody.
+            // Root may add files anywhere, so the save is made as nobody, who is missing where only root is mapped,
+            // as in a user namespace of one user.
             if (geteuid() == 0 &&
                 (chmod(dir.path.c_str(), 0711) != 0 || chown("locked", kNobody, kNobody) != 0 ||
                  chown("locked/map.vyk", kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-                return;
+                return Tell(told, std::string("cannot: root cannot become nobody here: ") + std::strerror(errno));
             chmod("locked", 0555);
             const std::string error = Save(editor, "locked/map.vyk");
             (void)!write(told, error.data(), error.size());
         }).said;
     std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+    if (said.starts_with("cannot: ")) GTEST_SKIP() << said;
     EXPECT_EQ(said, std::filesystem::canonical("locked").string() +
                         ": Permission denied: the folder takes no new file, which saving the map needs");
     EXPECT_EQ(ReadFile("locked/map.vyk").value().size(), 3u);

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <list>
@@ -27,6 +29,7 @@
 #include "server/internal/players.h"
 #include "server/relay.h"
 #include "tests/net/loopback.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -473,11 +476,16 @@ TEST(Budget, LimitsAFloodAndNobodyHonest) {
         {"a step every 15 ms for an hour", poses, kHourUs, {{240'000, 15'000}}, 240'000},
         {"three seconds of steps at once, then one every 15 ms", poses, kHourUs, {{199, 0}, {4001, 15'000}}, 4200},
         {"20,000 poses a second for ten seconds", poses, kHourUs, {{200'000, 50}}, 1199},
-        {"a LAN party at once", visits, kHourUs, {{20, 0}}, 20},
-        {"a connection beyond it", visits, kHourUs, {{21, 0}}, 20},
+        {"a household of 20 that comes back at once, twice", visits, kHourUs, {{60, 0}}, 60},
+        {"a connection beyond it", visits, kHourUs, {{61, 0}}, 60},
+        {"the household back after 12 s and 24 s, and a third time after 36 s",
+         visits,
+         kHourUs,
+         {{19, 0}, {1, 12'000'000}, {19, 0}, {1, 12'000'000}, {19, 0}, {1, 12'000'000}, {20, 0}},
+         78},
         {"a connection every 2 s for an hour", visits, kHourUs, {{1'800, 2'000'000}}, 1'800},
-        {"1,000 connections a second for just under 12 s", visits, kHourUs, {{12'000, 1'000}}, 25},
-        {"the same for a minute", visits, kHourUs, {{60'000, 1'000}}, 49},
+        {"1,000 connections a second for just under 12 s", visits, kHourUs, {{12'000, 1'000}}, 65},
+        {"the same for a minute", visits, kHourUs, {{60'000, 1'000}}, 89},
     };
     for (const auto& c : cases) EXPECT_EQ(Passed(c.allowance, c.start_us, c.stretches), c.passed) << c.what;
 }
@@ -729,7 +737,8 @@ void JoinAndLeave(const RunningServer& server, const std::atomic<bool>& is_over)
 
 TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
     constexpr int kShortJoinTimeoutMs = 1'000;
-    constexpr Allowance kFewVisits = {.interval_us = 100'000, .burst = 5};
+    // As with the real budget, the burst is more than the places that one address may hold.
+    constexpr Allowance kFewVisits = {.interval_us = 100'000, .burst = 30};
     constexpr uint64_t kFloodUs = 2'000'000;
     constexpr uint64_t kPromptUs = 1'000'000;
     const struct {
@@ -784,6 +793,28 @@ TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_LE(std::ranges::count(log, '\n'), 6 * visits) << log.substr(0, 2000);
     }
+}
+
+TEST(Door, AHouseholdThatDropsAndComesBackGetsInAtOnceAndAPartyItsPlaces) {
+    const RunningServer server(kJoinTimeoutMs, kVisitAllowance);
+    for (int visit = 0; visit < 3; ++visit) {
+        SCOPED_TRACE(visit);
+        std::deque<Player> household;
+        for (int i = 0; i < 20; ++i) household.emplace_back(server.Connect("127.0.0.2"), "ann");
+        for (const Player& player : household) player.Leave();
+        EXPECT_TRUE(Eventually([] { return SlotsTaken() == 0; }));
+    }
+
+    // Of a party of 30 that come together and wait before joining, 25 get a place at once; the others are closed.
+    std::vector<TestSocket> party;
+    for (int i = 0; i < 30; ++i) {
+        party.push_back(Knock(server, "127.0.0.3"));
+        static_cast<void>(party.back().Write(kRequest));  // Those turned away may be closed before it arrives.
+    }
+    EXPECT_EQ(
+        std::ranges::count_if(party, [](const TestSocket& guest) { return guest.Read(kAnswer.size()) == kAnswer; }),
+        kMaxPlacesPerAddress);
+    EXPECT_EQ(Player(server.Connect("127.0.0.4"), "bob").id, kMaxPlacesPerAddress);
 }
 
 TEST(Door, KeepsEachAddressToItsBudgetAndWhenFullForgetsWhatIsOwedLeast) {
@@ -922,6 +953,130 @@ TEST(Log, AServerStopsInTimeThoughNobodyReadsItsOutput) {
     output.StartReading();
     output.Restore();
     EXPECT_LT(stop_us, (kLogFlushMs + 2'000) * kUsPerMs);
+}
+
+TEST(Log, ALineLoggedJustBeforeAnAssertionFailsIsWritten) {
+    const auto fail = [] {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        StartLog();
+        Log("first");
+        THREAD_SLEEP(2);  // The writer has taken the first line, and lets the next ones gather.
+        Log("last words");
+        ASSERT(1 + 1 == 3);
+    };
+    EXPECT_DEATH(fail(), "first\nlast words\n.*assertion failed: 1 \\+ 1 == 3");
+}
+
+/// The server in this process: two players leave 2 ms apart, and 3 ms after a third has been told of both and their
+/// lines have been logged, the process is sent `number`, which should end it. `ignored` is sent first, to a server
+/// that ignored it from the start and should play on. The log goes to `output`, or else to a pipe that nobody reads.
+void StopJustAfterTwoExits(int output, int ignored, int number) {
+    if (output >= 0)
+        dup2(output, STDOUT_FILENO);
+    else
+        new StalledOutput;  // For as long as the process lives.
+    if (ignored) std::signal(ignored, SIG_IGN);
+    WriteLogOutOnSignals();
+    const RunningServer server;
+    const Player watcher(server.Connect("127.0.0.2"), "ann");
+    const Player bob(server.Connect("127.0.0.3"), "bob");
+    const Player cat(server.Connect("127.0.0.4"), "cat");
+    if (ignored) {
+        kill(getpid(), ignored);
+        THREAD_SLEEP(50);
+    }
+    bob.Leave();
+    THREAD_SLEEP(2);
+    cat.Leave();
+    Messages news;
+    const auto has_left = [&](const Player& player) {
+        return std::ranges::count(news, Text(EncodePlayerExit(player.id))) == 1;
+    };
+    ASSERT(Eventually([&] {
+        for (std::string& message : watcher.Move()) news.push_back(std::move(message));
+        return has_left(bob) && has_left(cat) && INTERLOCKED_READ(&PlayerCon::unreleased) == 1;
+    }));
+    THREAD_SLEEP(3);
+    kill(getpid(), number);
+    THREAD_SLEEP(kLogFlushMs + 5'000);  // Then the death test fails: the process is still there.
+}
+
+std::string ReadAll(int file) {
+    std::string text;
+    std::array<char, 4096> chunk;
+    lseek(file, 0, SEEK_SET);
+    for (ssize_t size; (size = read(file, chunk.data(), chunk.size())) > 0;) text.append(chunk.data(), size);
+    return text;
+}
+
+TEST(Log, AServerStoppedBySignalWritesEveryLineFirstAndEndsByIt) {
+    const struct {
+        const char* what;
+        int ignored;
+        int number;
+        bool is_read;
+    } cases[] = {
+        {"Ctrl+C", 0, SIGINT, true},
+        {"a service manager", 0, SIGTERM, true},
+        {"a terminal that closed", 0, SIGHUP, true},
+        {"a terminal that closed under nohup, then a service manager", SIGHUP, SIGTERM, true},
+        {"Ctrl+C, though nobody reads the output", 0, SIGINT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* file = std::tmpfile();
+        ASSERT(file);
+        const uint64_t start_us = GetTime();
+        EXPECT_EXIT(StopJustAfterTwoExits(c.is_read ? fileno(file) : -1, c.ignored, c.number),
+                    testing::KilledBySignal(c.number), "");
+        EXPECT_LT(GetTime() - start_us, (kLogFlushMs + 2'000) * kUsPerMs);
+        const std::string log = ReadAll(fileno(file));
+        for (const char* line : {"bob joined with ID:1\n", "DISCONNECTED ID: 1\n", "DISCONNECTED ID: 2\n"})
+            EXPECT_EQ(log.find(line) != std::string::npos, c.is_read) << line << " in " << log;
+        std::fclose(file);
+    }
+}
+
+/// A server that is sent SIGTERM while it is starting, once the signal has begun to write out the lines logged so far
+/// into an output that takes them slowly, and then starts its log.
+void StopWhileStarting() {
+    int ends[2];
+    ASSERT(pipe2(ends, O_CLOEXEC) == 0);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    WriteLogOutOnSignals();
+    for (int i = 0; i < 40; ++i) Log("%0200d", i);  // More than the pipe holds.
+    kill(getpid(), SIGTERM);
+    int waiting = 0;
+    ASSERT(Eventually([&] { return ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting > 0; }));
+    StartLog();
+    std::thread([reader = ends[0]] {
+        std::array<char, 4096> chunk;
+        while (read(reader, chunk.data(), chunk.size()) > 0) continue;
+    }).detach();
+    THREAD_SLEEP(kLogFlushMs + 5'000);  // Then the death test fails: the process is still there.
+}
+
+TEST(Log, AServerStoppedWhileStartingEndsByTheSignal) {
+    EXPECT_EXIT(StopWhileStarting(), testing::KilledBySignal(SIGTERM), "");
+}
+
+/// A server started with its standard input and output closed, whose first line of the log has been written, is sent
+/// SIGTERM.
+void StopWithoutStandardFiles() {
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    WriteLogOutOnSignals();
+    StartLog();
+    Log("SERVER awaits connections");
+    StopLog();
+    kill(getpid(), SIGTERM);
+    THREAD_SLEEP(kLogFlushMs + 5'000);  // Then the death test fails: the process is still there.
+}
+
+TEST(Log, AServerWithoutStandardOutputStillEndsBySignal) {
+    EXPECT_EXIT(StopWithoutStandardFiles(), testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace

@@ -183,8 +183,9 @@ bool CompareWithLlvmpipe(Scene& scene) {
 bool CompareWithLargeMap(Scene& scene) {
     Scene large;
     BuildLandscape(large, {.repeats = 4});
-    const Times times = MeasureSideBySide(
-        kRounds, [&] { DrawTour(large); }, [&] { DrawTour(scene); });
+    const auto tour_large = [&] { DrawTour(large); };
+    const auto tour_first = [&] { DrawTour(scene); };
+    const Times times = MeasureSideBySide(kRounds, tour_large, tour_first);
     return ReportCost("frame on a map 16 times as large", PerFrame(times), "the first map", kGoalLargeMapCost);
 }
 

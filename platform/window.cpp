@@ -1,8 +1,13 @@
 // Opening and closing windows.
 #include "platform/window.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/list.h"
 #include "platform/internal/x11.h"
@@ -51,6 +56,14 @@ void IntroduceToWindowManager(Window window) {
     XStoreName(dpy, window, name);
     XClassHint hint = {name, class_name};
     XSetClassHint(dpy, window, &hint);
+    // Tools that list the windows name each one's machine, and some of them crash on a window that does not say.
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    XTextProperty machine = {.value = reinterpret_cast<unsigned char*>(host),
+                             .encoding = XA_STRING,
+                             .format = 8,
+                             .nitems = std::strlen(host)};
+    XSetWMClientMachine(dpy, window, &machine);
 }
 
 /// A new window at the end of the list, with its context current, or null.

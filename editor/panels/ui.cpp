@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <optional>
 #include <utility>
 
 #include "editor/panels/internal/panels.h"
@@ -90,6 +91,15 @@ Modifiers FeedKeys(Ui& ui, ImGuiIO& io) {
 }
 
 void FeedMouse(Mouse& mouse, ImGuiIO& io) {
+#if IMGUI_VERSION_NUM >= 18900
+    // From 1.89 on, the library lets a tab, or any item that others may overlap, take a press only once the pointer
+    // has been over it for a frame. A press away from the pointer waits a frame, in which the pointer gets there.
+    if (const std::optional<Pixel> place = PressAwayFromPointer(mouse)) {
+        mouse.pointer.at = *place;
+        io.MousePos = ImVec2(place->x, place->y);
+        return;
+    }
+#endif
     io.MouseWheel += DrainMouseQueue(mouse);
     io.MousePos = ImVec2(mouse.pointer.at.x, mouse.pointer.at.y);
     io.MouseDown[ImGuiMouseButton_Left] = mouse.pointer.left;

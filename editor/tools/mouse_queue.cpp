@@ -57,3 +57,13 @@ int DrainMouseQueue(Mouse& mouse) {
     mouse.zoom_wheel += static_cast<float>(wheel_steps);
     return wheel_steps;
 }
+
+std::optional<Pixel> PressAwayFromPointer(const Mouse& mouse) {
+    for (const MouseEvent& event : mouse.mouse_queue) {
+        const MouseInfo kind = MouseEventOf(event.info);
+        if (kind == LEFT_DN || kind == RIGHT_DN || kind == MIDDLE_DN)
+            return event.at == mouse.pointer.at ? std::nullopt : std::optional(event.at);
+        if (kind == LEFT_UP || kind == RIGHT_UP || kind == MIDDLE_UP || kind == ENTER || kind == LEAVE) break;
+    }
+    return std::nullopt;
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 
 #include "editor/tools/input.h"
 #include "platform/window.h"
@@ -29,3 +30,5 @@ void QueueMouseEvent(Mouse& mouse, int x, int y, MouseInfo info);
 /// Takes events up to and including the first press, release, enter or leave. Returns the wheel steps among them, up
 /// less down.
 int DrainMouseQueue(Mouse& mouse);
+/// Where the button change that the next drain takes is a press away from the pointer, that place; otherwise null.
+std::optional<Pixel> PressAwayFromPointer(const Mouse& mouse);

@@ -29,8 +29,11 @@ int AnimLength(const Human& human, int anim) {
     return human.sprite && anim >= 0 && anim < human.sprite->anims ? human.sprite->anim[anim].length : 0;
 }
 
+/// One slot of a character's sprite request.
+using Slot = int SpriteReq::*;
+
 /// Changes one slot of the request and the sprite with it, unless the result has no sprite.
-bool Request(Human& human, int SpriteReq::*slot, int value) {
+bool Request(Human& human, Slot slot, int value) {
     SpriteReq wanted = human.req;
     wanted.*slot = value;
     Sprite* sprite = GetSprite(&wanted);
@@ -40,9 +43,7 @@ bool Request(Human& human, int SpriteReq::*slot, int value) {
     return true;
 }
 
-bool Equip(Human& human, int SpriteReq::*slot, int value) {
-    return human.req.*slot == value || Request(human, slot, value);
-}
+bool Equip(Human& human, Slot slot, int value) { return human.req.*slot == value || Request(human, slot, value); }
 
 bool BeginAction(Human& human, Action action, uint64_t stamp) {
     if (!Request(human, &SpriteReq::action, action)) return false;

@@ -78,9 +78,10 @@ std::array<ItemProto, std::size(kSorts) + 1> item_proto = {};
 bool has_sprites = false;
 
 using SpritesByWord = std::map<std::string_view, Sprite*>;
+using Column = std::string_view Sort::*;
 
 /// Loads each sprite that one column of the table names, once.
-SpritesByWord LoadColumn(std::string_view Sort::*column, const char* prefix, std::span<const std::string_view> first) {
+SpritesByWord LoadColumn(Column column, const char* prefix, std::span<const std::string_view> first) {
     SpritesByWord sprites;
     const auto load = [&](std::string_view word) {
         if (!sprites.contains(word)) sprites[word] = LoadGameSprite(prefix + std::string(word));

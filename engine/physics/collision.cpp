@@ -50,7 +50,8 @@ struct Collector {
 };
 
 bool MayOverlap(const Box& box, const std::array<Vec3, 3>& corners) {
-    const auto overlaps = [&](double Vec3::*axis) {
+    using Axis = double Vec3::*;
+    const auto overlaps = [&](Axis axis) {
         const auto [low, high] = std::minmax({corners[0].*axis, corners[1].*axis, corners[2].*axis});
         return low <= box.max.*axis && high >= box.min.*axis;
     };

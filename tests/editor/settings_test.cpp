@@ -1,3 +1,7 @@
+#include <array>
+#include <optional>
+#include <vector>
+
 #include "editor/tools/coverage.h"
 #include "editor/tools/materials.h"
 #include "editor_fixture.h"
@@ -91,6 +95,27 @@ TEST(MouseQueue, EachClickGetsAFrameOfItsOwn) {
     EXPECT_TRUE(!mouse.pointer.left && mouse.mouse_in);
     DrainMouseQueue(mouse);
     EXPECT_TRUE(!mouse.mouse_in && mouse.pointer.at.x == 8);
+}
+
+TEST(MouseQueue, TellsWhereTheNextPressIsAwayFromThePointer) {
+    struct Case {
+        std::vector<std::array<int, 2>> events;  ///< x and MouseInfo
+        std::optional<int> place;
+    };
+    const Case cases[] = {
+        {{{1, MOVE}, {4, LEFT_DN | LEFT}}, 4},
+        {{{7, MOVE}, {2, RIGHT_DN | RIGHT}}, 2},
+        {{{0, MIDDLE_DN | MIDDLE}}, std::nullopt},  // where the pointer already is
+        {{{3, MOVE}, {3, LEFT_UP}, {5, LEFT_DN | LEFT}}, std::nullopt},
+        {{{3, ENTER}, {5, LEFT_DN | LEFT}}, std::nullopt},
+        {{{6, MOVE}, {6, WHEEL_UP}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Mouse mouse;
+        for (const auto [x, info] : c.events) QueueMouseEvent(mouse, x, 0, static_cast<MouseInfo>(info));
+        const std::optional<Pixel> place = PressAwayFromPointer(mouse);
+        EXPECT_EQ(place ? std::optional(place->x) : std::nullopt, c.place) << c.events.size() << " events";
+    }
 }
 
 TEST(MouseQueue, AFloodCostsNoClick) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/gl/gl.h"
@@ -113,12 +114,9 @@ TEST_F(Windows, AHeldKeyRepeatsItsPressAndIsReleasedOnce) {
 }
 
 TEST_F(Windows, MouseWordsCarryTheButtonsHeldAfterwards) {
-    static std::vector<std::array<int, 3>> events;
+    static std::vector<std::tuple<int, int, int>> events;
     Shell("xdotool mousemove 1000 900");
-    Play({.mouse =
-              [](VYK_WND*, int x, int y, MouseInfo info) {
-                  events.push_back({x, y, info});
-              }},
+    Play({.mouse = [](VYK_WND*, int x, int y, MouseInfo info) { events.emplace_back(x, y, info); }},
          "mousemove 10 20 mousedown 1 mousedown 3 mousemove 30 40 mouseup 1 click 4 mouseup 3 click 2 click 5 click 8 "
          "mousemove 900 40");
     const decltype(events) expected = {

@@ -117,10 +117,9 @@ TEST_F(Contacts, AHeldOnScreenKeyRepeatsUntilItIsLost) {
         EXPECT_EQ(typed, total);
     }
 
+    const CellPos beside_key = {key.x - 1, key.y};
     const std::function<void()> losses[] = {
-        [&] {
-            Touch(Game::TOUCH_MOVE, 1, {key.x - 1, key.y});
-        },
+        [&] { Touch(Game::TOUCH_MOVE, 1, beside_key); },
         [&] { Touch(Game::TOUCH_CANCEL, 1, key); },
         [&] { game->OnFocus(false); },
         [&] { Resize(100, 70); },

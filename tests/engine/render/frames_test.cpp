@@ -21,6 +21,7 @@ uint32_t Checksum(const std::vector<AnsiCell>& cells) {
 }
 
 constexpr uint32_t kSeeds[] = {4, 9};
+constexpr std::array<float, 4> kLowHardLight = {-1.2f, 0.7f, 0.4f, 0.1f};
 
 /// One frame after another, since a frame depends on how the view came there.
 const struct Step {
@@ -39,19 +40,10 @@ const struct Step {
      50,
      270,
      {0xA743768D, 0x168F8201},
-     [](Shot& s) {
-         s.w = 77, s.h = 31, s.scroll = {19, -3};
-     }},
+     [](Shot& s) { s.w = 77, s.h = 31, s.scroll[0] = 19, s.scroll[1] = -3; }},
     {"from close by", 70, 30, 20, {0xD9D69467, 0x166F2D0E}, [](Shot& s) { s.zoom = 3.5f; }},
     {"from afar, in a flood", 64, 64, 200, {0x0752C928, 0x02A13D2C}, [](Shot& s) { s.zoom = 0.6f, s.water = 300; }},
-    {"in a low, hard light",
-     50,
-     100,
-     135,
-     {0xD9FDB574, 0xA4C5AE01},
-     [](Shot& s) {
-         s.light = {-1.2f, 0.7f, 0.4f, 0.1f};
-     }},
+    {"in a low, hard light", 50, 100, 135, {0xD9FDB574, 0xA4C5AE01}, [](Shot& s) { s.light = kLowHardLight; }},
 };
 
 void Take(Scene& scene, const Step& step) {

@@ -37,9 +37,9 @@ TEST(NewPatch, SlopesFromItsNeighbourToTheDefaultHeight) {
 
 TEST(NewPatch, TakesACornerFromTheLastNeighbourThatOffersIt) {
     const OwnedTerrain terrain(CreateTerrain());
-    const struct { int x, y, height; } neighbors[] = {{-1, -1, 10}, {0, -1, 20}, {1, -1, 40}, {-1, 0, 80}};
-    for (const auto& n : neighbors)
-        std::fill_n(GetTerrainHeightMap(AddTerrainPatch(terrain.get(), n.x, n.y, 0)), kHeightMapSize, n.height);
+    const int neighbors[][3] = {{-1, -1, 10}, {0, -1, 20}, {1, -1, 40}, {-1, 0, 80}};
+    for (const auto& [x, y, height] : neighbors)
+        std::fill_n(GetTerrainHeightMap(AddTerrainPatch(terrain.get(), x, y, 0)), kHeightMapSize, height);
 
     const Ring expected = {80, 20, 20, 20, 40, 130, 220, 310, 400, 320, 240, 160, 80, 80, 80, 80};
     Ring ghost, real;

@@ -68,7 +68,7 @@ TEST_F(Queries, HideOnlySpritesAndMarkItems) {
     using Report = std::tuple<int, int, const void*>;
     const QueryWorldCB callbacks = {
         .sprite_cb = [](Inst*, Sprite*, const float*, float, int anim, int frame, const int reps[4], void* last) {
-            *static_cast<Report*>(last) = {anim, frame, reps};
+            *static_cast<Report*>(last) = Report(anim, frame, reps);
         }};
     Report last;
     QueryWorld(world, 0, nullptr, &callbacks, &last);

@@ -193,7 +193,7 @@ void WriteLogOutOnSignals() {
     // The threads started from here on leave the signals to StopOnSignal, so that none of their waits is cut short.
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     for (const int number : kStopSignals) {
-        struct sigaction action {};
+        struct sigaction action = {};
         sigaction(number, nullptr, &action);
         // One that was ignored from the start, such as SIGHUP under nohup, stays ignored.
         if (action.sa_handler == SIG_IGN) continue;

@@ -255,8 +255,11 @@ TEST_F(Windows, ModesAndRectanglesUnderAWindowManager) {
     ASSERT_TRUE(reaches(place));
 
     const Rect elsewhere = {200, 100, 320, 240};
+    // The listing empties once the window is hidden; one that was never full would show nothing.
+    const auto listing = [] { return Shell("wmctrl -l || true"); };
+    ASSERT_NE(listing(), "") << "the window manager lists no window";
     vykSetVisible(wnd, false);
-    ASSERT_TRUE(Eventually([] { return Shell("wmctrl -l || true").empty(); }));
+    ASSERT_TRUE(Eventually([&] { return listing().empty(); }));
     EXPECT_TRUE(vykSetRect(wnd, elsewhere.data(), VYK_WND_BORDERLESS));
     EXPECT_NE(OuterRect(wnd), elsewhere);
     vykSetVisible(wnd, true);

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -713,8 +715,25 @@ constexpr const char* kFlooder = "127.0.0.2";
 /// One address's script, which runs until `is_over`.
 using FloodFn = void (*)(const RunningServer& server, const std::atomic<bool>& is_over);
 
+/// How many connections have arrived that the server has not yet taken.
+int Waiting(const RunningServer& server) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    EXPECT_EQ(getsockopt(server.listener.fd(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    return static_cast<int>(info.tcpi_unacked);
+}
+
+/// Connects and resets as fast as the server takes the connections, but leaves half of the system's backlog of 128 to
+/// the others. Nothing else holds up a flood from this very machine: whenever the server's thread waits for a
+/// processor, such a flood fills the whole backlog, and the system then drops a newcomer's connection before the server
+/// sees it, which the newcomer's system tries again only a second later.
 void ConnectAndClose(const RunningServer& server, const std::atomic<bool>& is_over) {
+    constexpr int kMostWaiting = 64;
     while (!is_over) {
+        if (Waiting(server) >= kMostWaiting) {
+            THREAD_SLEEP(1);
+            continue;
+        }
         TestSocket socket = Knock(server, kFlooder);
         Abort(socket);
     }

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -620,6 +622,23 @@ TEST(Flood, ComingBackEarnsNoNewBurst) {
     }
 }
 
+/// Runs `run` with standard output captured, and returns what the server logged meanwhile. The failures reported
+/// while it ran are printed again once the capture has ended, since their messages went into the capture too.
+std::string LogOf(auto&& run) {
+    const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int reported = result.total_part_count();
+    testing::internal::CaptureStdout();
+    run();
+    std::string log = testing::internal::GetCapturedStdout();
+    for (int i = reported; i < result.total_part_count(); ++i) {
+        const testing::TestPartResult& failure = result.GetTestPartResult(i);
+        if (failure.failed())
+            std::printf("%s:%d: failed while the log was captured\n%s\n",
+                        failure.file_name() ? failure.file_name() : "?", failure.line_number(), failure.message());
+    }
+    return log;
+}
+
 /// The lines of `log` that stand between the phrases `from` and `to` of the player named "bob".
 int LinesBetween(const std::string& log, const std::string& from, const std::string& to) {
     const size_t start = log.find("bob : " + from + "\n");
@@ -641,9 +660,8 @@ TEST(Flood, CostsTheLogAFewLinesASecond) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::internal::CaptureStdout();
         double seconds = 0;
-        {
+        const std::string log = LogOf([&] {
             const RunningServer server;
             std::deque<Player> unjoined;
             while (std::ssize(unjoined) < c.unjoined) unjoined.emplace_back(server.Connect());
@@ -660,10 +678,9 @@ TEST(Flood, CostsTheLogAFewLinesASecond) {
             seconds = (GetTime() - start_us) * 1e-6;
             bob.Send(EncodeOwnTalk("after"));
             bob.Sync();
-        }
+        });
         // The server has written out its log.
-        EXPECT_LE(LinesBetween(testing::internal::GetCapturedStdout(), "before", "after"),
-                  c.lines + c.lines_a_second * seconds);
+        EXPECT_LE(LinesBetween(log, "before", "after"), c.lines + c.lines_a_second * seconds);
     }
 }
 
@@ -698,8 +715,25 @@ constexpr const char* kFlooder = "127.0.0.2";
 /// One address's script, which runs until `is_over`.
 using FloodFn = void (*)(const RunningServer& server, const std::atomic<bool>& is_over);
 
+/// How many connections have arrived that the server has not yet taken.
+int Waiting(const RunningServer& server) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    EXPECT_EQ(getsockopt(server.listener.fd(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    return static_cast<int>(info.tcpi_unacked);
+}
+
+/// Connects and resets as fast as the server takes the connections, but leaves half of the system's backlog of 128 to
+/// the others. Nothing else holds up a flood from this very machine: whenever the server's thread waits for a
+/// processor, such a flood fills the whole backlog, and the system then drops a newcomer's connection before the server
+/// sees it, which the newcomer's system tries again only a second later.
 void ConnectAndClose(const RunningServer& server, const std::atomic<bool>& is_over) {
+    constexpr int kMostWaiting = 64;
     while (!is_over) {
+        if (Waiting(server) >= kMostWaiting) {
+            THREAD_SLEEP(1);
+            continue;
+        }
         TestSocket socket = Knock(server, kFlooder);
         Abort(socket);
     }
@@ -752,10 +786,9 @@ TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::internal::CaptureStdout();
         uint64_t start_us = 0;
         uint64_t end_us = 0;
-        {
+        const std::string log = LogOf([&] {
             const RunningServer server(kShortJoinTimeoutMs, kFewVisits);
             const Player poser(server.Connect("127.0.0.3"), "ann");
             const Player hidden(server.Connect("127.0.0.4"), "bob");
@@ -770,8 +803,11 @@ TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
             for (int i = 0; GetTime() - start_us < kFloodUs; ++i, THREAD_SLEEP(100)) {
                 const std::string from = "127.0.1." + std::to_string(i % 250 + 1);
                 const uint64_t knocked_us = GetTime();
-                const Player newcomer(server.Connect(from.c_str()), "cat");
-                EXPECT_LT(GetTime() - knocked_us, kPromptUs) << "newcomer " << i;
+                TestSocket socket = server.Connect(from.c_str());
+                const uint64_t connected_us = GetTime();
+                const Player newcomer(std::move(socket), "cat");
+                EXPECT_LT(GetTime() - knocked_us, kPromptUs)
+                    << "newcomer " << i << ", connected after " << connected_us - knocked_us << " us";
                 newcomer.Leave();
             }
             is_over = true;
@@ -785,12 +821,11 @@ TEST(Door, AFloodFromOneAddressKeepsNobodyElseOut) {
             poser.Move();
             hidden.Sync();
             EXPECT_TRUE(Eventually([&] { return SlotsTaken() == 2; }));
-        }
+        });
         // Each connection that gets in costs the log six lines at the most: its own four, and one from each of the
         // two places that pass over it while it has not joined.
         const double seconds = (end_us - start_us) * 1e-6;
         const double visits = 2 * kFewVisits.burst + seconds * 1e6 / kFewVisits.interval_us + seconds * 10 + 10;
-        const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_LE(std::ranges::count(log, '\n'), 6 * visits) << log.substr(0, 2000);
     }
 }

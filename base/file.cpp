@@ -1,6 +1,7 @@
 #include "base/file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,30 +52,33 @@ std::string FollowLinks(const std::string& path) {
 
 /// A copy that nobody has written for this long is taken for one that a killed save left.
 constexpr time_t kAbandonedAfterSeconds = 60 * 60;
-/// Linux gives no process an id of 2^22 or more, however its limit is set.
+constexpr std::string_view kCopySuffix = ".part";
+/// A copy is named "<file>.<random>.part", the random part being this many of these characters, as mkstemp makes
+/// them: some 5.7e10 names, so that a name already taken is met only by chance, and then another one is drawn.
+constexpr size_t kRandomCharacters = 6;
+constexpr std::string_view kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+/// Draws of a new name before the save gives up with EEXIST, which chance alone never reaches.
+constexpr int kNameDraws = 100;
+/// Earlier versions named a copy by its writer's process id, and Linux gives no process an id of 2^22 or more.
 constexpr long kPidLimit = 1L << 22;
 
-/// The process ids of this system lie below this.
-long PidLimit() {
-    FILE* file = std::fopen("/proc/sys/kernel/pid_max", "re");
-    long limit = 0;
-    if (file && std::fscanf(file, "%ld", &limit) != 1) limit = 0;
-    if (file) std::fclose(file);
-    return limit > 0 && limit <= kPidLimit ? limit : kPidLimit;
+/// Whether `middle`, the part of a copy's name between the file's and ".part", is one that a save gives: random
+/// characters as drawn, or a process id as earlier versions wrote it (no sign, no leading zero, below the limit).
+bool IsMiddleOfCopyName(std::string_view middle) {
+    if (middle.size() == kRandomCharacters && middle.find_first_not_of(kNameCharacters) == std::string_view::npos)
+        return true;
+    long pid = 0;
+    const auto [end, error] = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
+    return !middle.empty() && middle[0] >= '1' && middle[0] <= '9' && error == std::errc() &&
+           end == middle.data() + middle.size() && pid < kPidLimit;
 }
 
-/// Whether `name` is exactly the name that a replacement of `file` on this system gives its copy: "<file>.<pid>.part",
-/// the pid written as the system writes it (no sign, no leading zero) and below the system's limit.
-bool IsNameOfCopy(std::string_view name, std::string_view file, long pid_limit) {
-    constexpr std::string_view kSuffix = ".part";
-    if (!name.starts_with(file) || !name.ends_with(kSuffix) || name.size() <= file.size() + 1 + kSuffix.size() ||
-        name[file.size()] != '.')
+/// Whether `name` is exactly the name that a replacement of `file` gives its copy.
+bool IsNameOfCopy(std::string_view name, std::string_view file) {
+    if (!name.starts_with(file) || !name.ends_with(kCopySuffix) ||
+        name.size() <= file.size() + 1 + kCopySuffix.size() || name[file.size()] != '.')
         return false;
-    const std::string_view digits = name.substr(file.size() + 1, name.size() - file.size() - 1 - kSuffix.size());
-    long pid = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    return digits[0] >= '1' && digits[0] <= '9' && error == std::errc() && end == digits.data() + digits.size() &&
-           pid < pid_limit;
+    return IsMiddleOfCopyName(name.substr(file.size() + 1, name.size() - file.size() - 1 - kCopySuffix.size()));
 }
 
 /// Removes the copies of `target` that replacements left when they were killed before their rename, which nothing
@@ -84,12 +88,11 @@ bool IsNameOfCopy(std::string_view name, std::string_view file, long pid_limit) 
 /// file, and a file with another name too, stay.
 void RemoveAbandonedCopies(const std::filesystem::path& target, time_t now) {
     const std::string file = target.filename().string();
-    const long pid_limit = PidLimit();
     std::error_code error;
     for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
          entry.increment(error)) {
         const std::filesystem::path& copy = entry->path();
-        if (!IsNameOfCopy(copy.filename().string(), file, pid_limit)) continue;
+        if (!IsNameOfCopy(copy.filename().string(), file)) continue;
         struct stat status;
         if (lstat(copy.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
             status.st_nlink == 1 && now - status.st_mtime >= kAbandonedAfterSeconds)
@@ -97,62 +100,79 @@ void RemoveAbandonedCopies(const std::filesystem::path& target, time_t now) {
     }
 }
 
-/// The folder's own clock, which on a network folder need not be this host's: the folder is marked as changed now, as
-/// the save that follows changes it anyway, and its time read back.
-std::optional<time_t> FolderNow(const std::filesystem::path& folder) {
-    const timespec changed_now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-    struct stat status;
-    if (utimensat(AT_FDCWD, folder.c_str(), changed_now, 0) != 0 || stat(folder.c_str(), &status) != 0)
-        return std::nullopt;
-    return status.st_mtime;
+/// Calls `take(name)` with new names for a copy of `target` until one is not taken already, as mkstemp does, and
+/// leaves the name that `take` took in `name`. False, with errno set, when `take` failed for another reason.
+template <typename Take>
+bool TakeNewName(const std::string& target, std::string& name, Take take) {
+    for (int draw = 0; draw < kNameDraws; ++draw) {
+        uint8_t random[kRandomCharacters];
+        if (getrandom(random, sizeof random, 0) != sizeof random) break;
+        name = target + '.';
+        for (const uint8_t byte : random) name += kNameCharacters[byte % kNameCharacters.size()];
+        name += kCopySuffix;
+        if (take(name)) return true;
+        if (errno != EEXIST) break;
+    }
+    name.clear();  // errno tells why: EEXIST when every name drawn was taken.
+    return false;
 }
 
 /// The new content of `target` while it is written: a file without a name where the file system makes one, so that a
-/// killed save leaves nothing, or else the named copy `beside`.
+/// killed save leaves nothing, or else a named copy beside it.
 struct Copy {
     FILE* file = nullptr;
-    bool named = false;  ///< Whether `beside` is ours to remove.
+    std::string name;  ///< Its name beside the target, once it has one; then it is ours to remove.
 };
 
-/// A file without a name in `folder`, where the file system makes one.
-FILE* OpenUnnamed(const std::filesystem::path& folder) {
+/// A file without a name in `folder`, where the file system makes one; else -1.
+int OpenUnnamed(const std::filesystem::path& folder) {
     // The name is given through /proc, which an unnamed file needs.
-    if (access("/proc/self/fd", X_OK) != 0) return nullptr;
-    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (fd >= 0 && !file) close(fd);
-    return file;
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
 /// Opens the copy of `target` and removes the abandoned ones.
-Copy OpenCopy(const std::filesystem::path& target, const std::string& beside) {
-    const std::filesystem::path folder = target.parent_path();
-    Copy copy = {OpenUnnamed(folder), false};
-    if (!copy.file) copy = {std::fopen(beside.c_str(), "wbxe"), true};
-    if (copy.file) {
-        // The new file's time is the folder's clock.
-        struct stat made;
-        if (fstat(fileno(copy.file), &made) == 0) RemoveAbandonedCopies(target, made.st_mtime);
-        return copy;
+Copy OpenCopy(const std::filesystem::path& target) {
+    Copy copy;
+    int fd = OpenUnnamed(target.parent_path());
+    if (fd < 0)
+        TakeNewName(target.string(), copy.name, [&fd](const std::string& name) {
+            fd = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            return fd >= 0;
+        });
+    if (fd < 0) return copy;
+    // The new file's time is the folder's clock.
+    struct stat made;
+    if (fstat(fd, &made) == 0) RemoveAbandonedCopies(target, made.st_mtime);
+    copy.file = fdopen(fd, "wb");
+    if (!copy.file) {
+        const int reason = errno;
+        close(fd);
+        if (!copy.name.empty()) unlink(copy.name.c_str());
+        errno = reason;
     }
-    // Another writer's copy of the same name is never taken over, nor one that may be being written still. But a
-    // process may have the same id on every run, as in a container, so a copy of this name that a killed run left
-    // goes by the rules of every other copy, and then the name is tried once more. A folder that takes no new file
-    // has no copy removed either, and that is the cause to tell.
-    if (errno != EEXIST || faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return copy;
-    const std::optional<time_t> now = FolderNow(folder);
-    if (!now) return copy;
-    RemoveAbandonedCopies(target, *now);
-    copy.file = std::fopen(beside.c_str(), "wbxe");
     return copy;
 }
 
-/// Gives the copy its name, `beside`, unless it has it already.
-bool NameCopy(Copy& copy, const std::string& beside) {
-    if (copy.named) return true;
+/// Gives the copy of `target` its name, unless it has one already.
+bool NameCopy(Copy& copy, const std::string& target) {
+    if (!copy.name.empty()) return true;
     const std::string self = "/proc/self/fd/" + std::to_string(fileno(copy.file));
-    copy.named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, beside.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    return copy.named;
+    return TakeNewName(target, copy.name, [&self](const std::string& name) {
+        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+/// Makes a rename in `folder` last through a power cut. A folder that this user may not read cannot be opened to be
+/// synced, and a file system that cannot sync a folder says EINVAL; both keep the rename as their system does.
+bool SyncFolder(const std::filesystem::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return synced;
 }
 
 std::optional<std::vector<uint8_t>> ReadPath(const std::string& path, off_t max_bytes, bool whole) {
@@ -186,18 +206,18 @@ bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     if (exists && (!RequireRegular(old) || access(target.c_str(), W_OK) != 0)) return false;
 
     const std::filesystem::path absolute = std::filesystem::absolute(target);
-    const std::string beside = target + "." + std::to_string(getpid()) + ".part";
-    Copy copy = OpenCopy(absolute, beside);
+    Copy copy = OpenCopy(absolute);
     if (!copy.file) return false;
     if (exists) fchmod(fileno(copy.file), old.st_mode & kPermissionBits);
 
     const bool written =
-        write(copy.file) && std::fflush(copy.file) == 0 && fsync(fileno(copy.file)) == 0 && NameCopy(copy, beside);
+        write(copy.file) && std::fflush(copy.file) == 0 && fsync(fileno(copy.file)) == 0 && NameCopy(copy, target);
     const int write_error = errno;
-    if (std::fclose(copy.file) == 0 && written && std::rename(beside.c_str(), target.c_str()) == 0) return true;
+    if (std::fclose(copy.file) == 0 && written && std::rename(copy.name.c_str(), target.c_str()) == 0)
+        return SyncFolder(absolute.parent_path());
 
     const int reason = written ? errno : write_error;
-    if (copy.named) std::remove(beside.c_str());
+    if (!copy.name.empty()) std::remove(copy.name.c_str());
     errno = reason;
     return false;
 }

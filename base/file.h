@@ -19,16 +19,16 @@ std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_
 /// Writes all of `bytes` to an open file; false when that failed.
 [[nodiscard]] bool WriteToFile(FILE* file, std::span<const uint8_t> bytes);
 
-/// Has `write` fill a new file beside `path`, flushes it to disk and renames it over `path`. When `write` returns false
-/// or any step fails, the old file is whole and the new one is gone. A symbolic link is followed, and the old file's
-/// permissions are kept.
+/// Has `write` fill a new file beside `path`, flushes it to disk, renames it over `path` and syncs the folder, so that
+/// the rename lasts through a power cut. When `write` returns false or any step up to the rename fails, the old file is
+/// whole and the new one is gone; when only the folder's sync fails, the new file is in place but may not last. A
+/// symbolic link is followed, and the old file's permissions are kept.
 ///
 /// The new file has no name while it is written where the file system allows that, so a killed save leaves nothing;
-/// it is named "<path>.<process id>.part" just before the rename, and elsewhere from the start. Such a copy that nobody
-/// has written for an hour by the folder's clock, a plain file of this user's under exactly that name, is taken for one
-/// that a killed save left, and removed, whatever its process id: also this process's own, which a program gets again
-/// on every run where it runs alone in its own pid namespace, as in a container. No other file is touched, nor a copy
-/// of that name that may be written still (then the save fails with EEXIST, or with EACCES where the folder takes no
-/// new file). When the name of this process's copy is taken, the folder is marked as changed to learn its clock.
+/// it is named "<path>.XXXXXX.part" (six random letters and digits) just before the rename, and elsewhere from the
+/// start, the name being drawn anew whenever it is taken, as mkstemp does, so that no two copies ever meet. A copy that
+/// nobody has written for an hour by the folder's clock, as the new copy's time tells it, a plain file of this user's
+/// with no other name under exactly such a name (or "<path>.<process id>.part", which earlier versions gave), is taken
+/// for one that a killed save left, and removed. No other file is touched, and no folder's time is set.
 [[nodiscard]] bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& write);
 [[nodiscard]] bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);

@@ -1,5 +1,6 @@
 #include "editor/tools/map_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,15 +81,28 @@ std::string Load(Editor& editor, const std::string& path) {
 }
 
 std::string Save(const Editor& editor, const std::string& path) {
-    const std::filesystem::path map = SavedFile(path);
     const std::string error = SaveMap(path, terrain, editor.mat, world);
-    if (!error.empty() && errno == EEXIST)
-        return error + ": another save of the map is writing its copy beside it, or was killed within the hour";
-    if (error.empty() || (errno != EACCES && errno != EPERM) || access(map.c_str(), W_OK) != 0) return error;
-
-    // The map may be written, but a save writes its new copy beside it first, and the folder takes no new file.
     const int reason = errno;
+    if (error.empty() || (reason != EACCES && reason != EPERM && reason != ENAMETOOLONG)) return error;
+
+    // The map's own name and permissions may allow the save and the folder still refuse it, as the save writes its
+    // new copy beside the map, under a longer name, and renames it over the map.
+    const std::filesystem::path map = SavedFile(path);
     const std::string folder = FolderOf(map).string();
-    if (access(folder.c_str(), W_OK | X_OK) == 0) return error;
-    return folder + ": " + std::strerror(reason) + ": the folder takes no new file, which saving the map needs";
+    if (reason == ENAMETOOLONG) {
+        const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+        const bool fits = longest > 0 && map.filename().string().size() <= static_cast<size_t>(longest);
+        return fits ? error + ": the copy that a save writes beside the map has a longer name" : error;
+    }
+    struct stat folder_status, map_status;
+    if (access(map.c_str(), W_OK) != 0 || stat(folder.c_str(), &folder_status) != 0) return error;
+    const std::string refused = folder + ": " + std::strerror(reason) + ": ";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return refused + "the folder takes no new file, which saving the map needs";
+    // A folder with the sticky bit, as /tmp, lets only its owner and a file's own replace the file.
+    const uid_t user = geteuid();
+    if ((folder_status.st_mode & S_ISVTX) && folder_status.st_uid != user && stat(map.c_str(), &map_status) == 0 &&
+        map_status.st_uid != user)
+        return refused + "only the map's owner may replace it in this folder";
+    return error;
 }

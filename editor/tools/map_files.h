@@ -2,7 +2,8 @@
 // the meshes under `root_path` anew.
 //
 // Load and Save return one line for the user on what went wrong, and then have changed nothing; empty on success.
-// A save writes the new map beside the old one and renames it over it, so its folder must take a new file.
+// A save writes the new map beside the old one and renames it over it, so its folder must take a new file and let the
+// user replace the map.
 #pragma once
 
 #include <string>

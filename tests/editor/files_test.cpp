@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <set>
 
@@ -178,12 +179,19 @@ std::set<std::string> NamesStartingWith(std::string_view prefix) {
     return names;
 }
 
+/// When `name`, or the link of that name, was last written.
+timespec WrittenAt(const std::string& name) {
+    struct stat status = {};
+    lstat(name.c_str(), &status);
+    return status.st_mtim;
+}
+
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
-    long pid_max = 0;
-    std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
-    ASSERT_GT(pid_max, 1);
     const pid_t ended = InChild([](int) {}).pid;
-    const auto copy = [](long pid) { return "map.vyk." + std::to_string(pid) + ".part"; };
+    const auto copy = [](auto middle) { return "map.vyk." + std::to_string(middle) + ".part"; };
+    constexpr long kPidLimit = 1 << 22;
     dir.Write("precious", "x");
     dir.Write("other.vyk", "x");
 
@@ -195,64 +203,66 @@ TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
         int minutes_ago;
         bool stays;
     } cases[] = {
+        {"an old copy", "map.vyk.Zq09xA.part", kFile, 61, false},
         {"an old copy of a writer that ended", copy(ended), kFile, 120, false},
-        {"an old copy of the largest pid", copy(pid_max - 1), kFile, 61, false},
+        {"an old copy of the largest pid", copy(kPidLimit - 1), kFile, 61, false},
         {"an old copy, though its number runs here", copy(getppid()), kFile, 120, false},
-        {"a copy being written", copy(1), kFile, 0, true},
-        {"a copy written 59 minutes ago, maybe by another host", copy(2), kFile, 59, true},
-        {"a pid with a leading zero", "map.vyk.0" + std::to_string(ended) + ".part", kFile, 120, true},
-        {"one above the largest pid", copy(pid_max), kFile, 120, true},
-        {"a pid far beyond", "map.vyk.99999999.part", kFile, 120, true},
-        {"no pid", "map.vyk..part", kFile, 120, true},
-        {"not a number", "map.vyk.1a.part", kFile, 120, true},
+        {"an old copy of this process's own number", copy(getpid()), kFile, 120, false},
+        {"a copy being written", "map.vyk.aaaaaa.part", kFile, 0, true},
+        {"a copy written 59 minutes ago, maybe by another host", "map.vyk.Zq09xB.part", kFile, 59, true},
+        {"five characters", "map.vyk.Zq09x.part", kFile, 120, true},
+        {"seven characters", "map.vyk.Zq09xAB.part", kFile, 120, true},
+        {"a character that is neither letter nor digit", "map.vyk.Zq09-A.part", kFile, 120, true},
+        {"a pid with a leading zero", "map.vyk.0" + std::to_string(kPidLimit - 1) + ".part", kFile, 120, true},
+        {"a pid that Linux never gives", copy(kPidLimit), kFile, 120, true},
+        {"no middle", "map.vyk..part", kFile, 120, true},
         {"a signed number", "map.vyk.+3.part", kFile, 120, true},
-        {"a copy of another file", "other.vyk." + std::to_string(ended) + ".part", kFile, 120, true},
-        {"a folder", copy(4), kFolder, 120, true},
-        {"a link", copy(5), kLink, 120, true},
-        {"a second name of another file", copy(6), kHardLink, 120, true},
+        {"a copy of another file", "other.vyk.Zq09xA.part", kFile, 120, true},
+        {"a folder", "map.vyk.folder.part", kFolder, 120, true},
+        {"a link", "map.vyk.linkto.part", kLink, 120, true},
+        {"a second name of another file", "map.vyk.second.part", kHardLink, 120, true},
     };
     for (const auto& c : cases) {
-        if (c.kind == kFile) dir.Write(c.name, "x");
+        if (c.kind == kFile) dir.Write(c.name, c.what);
         if (c.kind == kFolder) std::filesystem::create_directory(c.name);
         if (c.kind == kLink) std::filesystem::create_symlink("precious", c.name);
         if (c.kind == kHardLink) std::filesystem::create_hard_link("precious", c.name);
         WrittenMinutesAgo(c.name, c.minutes_ago);
     }
+    std::vector<timespec> written;
+    for (const auto& c : cases) written.push_back(WrittenAt(c.name));
 
     ASSERT_EQ(Save(editor, "map.vyk"), "");
-    for (const auto& c : cases)
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         EXPECT_EQ(std::filesystem::symlink_status(c.name).type() != std::filesystem::file_type::not_found, c.stays)
             << c.what;
+        if (!c.stays) continue;
+        EXPECT_TRUE(WrittenAt(c.name) == written[i]) << c.what;
+        if (c.kind == kFile) {
+            EXPECT_EQ(AsText(ReadFile(c.name).value_or(std::vector<uint8_t>())), c.what);
+        }
+    }
     EXPECT_EQ(AsText(ReadFile("precious").value()), "x");
 }
 
 TEST_F(Files, AKilledSaveLeavesOnlyWhatALaterSaveRemoves) {
     dir.Write("map.vyk", "old");
-    const pid_t killed = InChild([](int) {
-                             (void)!ReplaceFile("map.vyk", [](FILE* file) {
-                                 return std::fputs("half", file) >= 0 && std::fflush(file) == 0 && raise(SIGKILL);
-                             });
-                         }).pid;
+    InChild([](int) {
+        (void)!ReplaceFile("map.vyk", [](FILE* file) {
+            return std::fputs("half", file) >= 0 && std::fflush(file) == 0 && raise(SIGKILL);
+        });
+    });
     EXPECT_EQ(AsText(ReadFile("map.vyk").value()), "old");
-    const std::string left = "map.vyk." + std::to_string(killed) + ".part";
-    std::set<std::string> names = NamesStartingWith("map.vyk");
-    names.erase(left);  // Where the file system writes no unnamed file, the killed save's copy stays for an hour.
-    EXPECT_EQ(names, std::set<std::string>{"map.vyk"});
-
-    if (std::filesystem::exists(left)) WrittenMinutesAgo(left, 60);
+    // Where the file system writes no unnamed file, the killed save's copy stays for an hour.
+    const std::set<std::string> left = NamesStartingWith("map.vyk.");
+    ASSERT_LE(left.size(), 1u);
+    for (const std::string& name : left) {
+        EXPECT_TRUE(name.ends_with(".part") && name.size() == std::string_view("map.vyk.123456.part").size()) << name;
+        WrittenMinutesAgo(name, 60);
+    }
     ASSERT_EQ(Save(editor, "map.vyk"), "");
     EXPECT_EQ(NamesStartingWith("map.vyk"), std::set<std::string>{"map.vyk"});
-}
-
-TEST_F(Files, ASaveNeverTakesOverACopyThatAnotherWriterOfTheSameNumberHolds) {
-    dir.Write("map.vyk", "old");
-    const std::string theirs = "map.vyk." + std::to_string(getpid()) + ".part";
-    dir.Write(theirs, "theirs");
-    EXPECT_EQ(
-        Save(editor, "map.vyk"),
-        "map.vyk: File exists: another save of the map is writing its copy beside it, or was killed within the hour");
-    EXPECT_EQ(AsText(ReadFile("map.vyk").value()), "old");
-    EXPECT_TRUE(AsText(ReadFile(theirs).value()) == "theirs");
 }
 
 /// Starts `program` with its output going to `log`. It is killed when the calling process ends.
@@ -269,44 +279,51 @@ pid_t Start(std::vector<const char*> program, const char* log) {
     return pid;
 }
 
-/// Why the calling process cannot have `folder` on a file system that makes no unnamed file, as network folders and
-/// many containers' folders make none; empty once it has. The file system is an ext2 image that `server`, a fuse2fs,
-/// serves, mounted in a mount namespace of this process's own, so that nobody else sees it and it ends with the
-/// process.
-std::string MountFolderWithoutUnnamedFiles(const char* folder, pid_t& server) {
-    const auto failed = [](const std::string& what, const char* log_name = nullptr) {
-        const std::string reason = std::strerror(errno);
-        const auto log = log_name ? ReadFile(log_name) : std::nullopt;
-        return what + ": " + (log && !log->empty() ? std::string(AsText(*log)) : reason);
-    };
+/// `what` failed, and why: the end of the log `log_name` where it has one, else errno.
+std::string Failed(const std::string& what, const char* log_name = nullptr) {
+    const std::string reason = std::strerror(errno);
+    const auto log = log_name ? ReadFile(log_name) : std::nullopt;
+    return what + ": " + (log && !log->empty() ? std::string(AsText(*log)) : reason);
+}
+
+/// Why the calling process cannot have mounts and pid namespaces of its own; empty once it has. A user who is not root
+/// becomes root of a user namespace of one user.
+std::string EnterNamespacesOfOurOwn() {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
     if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0)
-        return failed("the system gives no mount namespace of our own");
+        return Failed("the system gives no mount namespace of our own");
     const std::pair<const char*, std::string> maps[] = {{"/proc/self/setgroups", "deny"},
                                                         {"/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"},
                                                         {"/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"}};
     for (const auto& [file, map] : maps)
-        if (uid != 0 && !(std::ofstream(file) << map)) return failed(std::string("cannot write ") + file);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("cannot keep mounts our own");
+        if (uid != 0 && !(std::ofstream(file) << map)) return Failed(std::string("cannot write ") + file);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Failed("cannot keep mounts our own");
+    return "";
+}
 
+/// Why the calling process, in namespaces of its own, cannot have `folder` on a file system that makes no unnamed
+/// file, as network folders and many containers' folders make none; empty once it has. The file system is an ext2
+/// image that `server`, a fuse2fs, serves (to every user of this system, `for_everybody`, which only root may ask),
+/// mounted where nobody else sees it, and it ends with the process.
+std::string MountFolderWithoutUnnamedFiles(const char* folder, bool for_everybody, pid_t& server) {
     std::filesystem::create_directory(folder);
     setenv("PATH", ("/usr/sbin:/sbin:" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin")).c_str(), 1);
     int status = 0;
     if (waitpid(Start({"mke2fs", "-q", "-F", "-t", "ext2", "image", "4M"}, "mke2fs.log"), &status, 0) < 0 ||
         status != 0)
-        return failed("mke2fs made no image", "mke2fs.log");
-    server = Start({"fuse2fs", "image", folder, "-f"}, "fuse2fs.log");
+        return Failed("mke2fs made no image", "mke2fs.log");
+    server = Start({"fuse2fs", "image", folder, "-f", "-o", for_everybody ? "allow_other" : "rw"}, "fuse2fs.log");
     constexpr long kFuseMagic = 0x65735546;
     struct statfs mounted = {};
     for (int tries = 0; tries < 500 && (statfs(folder, &mounted) != 0 || mounted.f_type != kFuseMagic); ++tries) {
         if (waitpid(server, &status, WNOHANG) != 0) {
             server = 0;  // It was reaped, so its id may be another's already.
-            return failed("fuse2fs ended", "fuse2fs.log");
+            return Failed("fuse2fs ended", "fuse2fs.log");
         }
         usleep(10'000);
     }
-    if (mounted.f_type != kFuseMagic) return failed("fuse2fs mounted nothing within 5 s");
+    if (mounted.f_type != kFuseMagic) return Failed("fuse2fs mounted nothing within 5 s");
     const int unnamed = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (unnamed >= 0) close(unnamed);
     return unnamed < 0 ? "" : "this system's fuse2fs makes unnamed files";
@@ -330,109 +347,160 @@ pid_t StartFirstOfItsOwn(Action action) {
 
 void Tell(int told, const std::string& what) { (void)!write(told, what.data(), what.size()); }
 
-/// The files whose names begin with "map.vyk", each with its content, or "a map" for a saved map.
-std::string MapFiles() {
+/// The files whose names begin with "map.vyk", each with its content, and whether it was written since `planted`
+/// says it was; a copy of a random name is shown as "<copy>".
+std::string MapFiles(const std::map<std::string, timespec>& planted) {
     std::string said;
     for (const std::string& name : NamesStartingWith("map.vyk")) {
-        const std::string content(AsText(ReadFile(name).value_or(std::vector<uint8_t>())));
-        said += " " + name + "=" + (content.starts_with("VYKT") ? "a map" : content);
+        const bool random = name.size() == std::string_view("map.vyk.123456.part").size() && name.ends_with(".part");
+        said += " " + (random ? "<copy>" : name) + "=";
+        said += AsText(ReadFile(name).value_or(std::vector<uint8_t>()));
+        if (planted.contains(name)) said += WrittenAt(name) == planted.at(name) ? ", untouched" : ", written since";
     }
     return said + "\n";
 }
 
-TEST_F(Files, WithoutUnnamedFilesASaveRemovesItsOwnOldCopyButNeverALiveOneOfTheSameNumber) {
-    const std::string said =
-        InChild([&](int told) {
-            // Whatever hangs ends this process, and with it the file system.
-            alarm(60);
-            pid_t server = 0;
-            const std::string cannot = MountFolderWithoutUnnamedFiles("plain", server);
-            const auto end_server = [&] {
-                if (server > 0 && kill(server, SIGKILL) == 0) waitpid(server, nullptr, 0);
-            };
-            if (!cannot.empty()) {
-                end_server();
-                return Tell(told, "cannot: " + cannot);
-            }
-            std::filesystem::current_path("plain");
-            const auto save = [&](const char* who) {
-                waitpid(StartFirstOfItsOwn([&] { Tell(told, who + (": " + Save(editor, "map.vyk")) + "\n"); }), nullptr,
-                        0);
-            };
+constexpr uid_t kNobody = 65534;
 
-            const struct {
-                const char* left;
-                int minutes_ago;
-            } killed_saves[] = {{"two hours ago", 120}, {"59 minutes ago", 59}};
-            for (const auto& killed : killed_saves) {
-                for (const std::string& name : NamesStartingWith("map.vyk")) std::filesystem::remove(name);
-                std::ofstream("map.vyk") << "old";
-                std::ofstream("map.vyk.1.part") << "left " << killed.left;
-                WrittenMinutesAgo("map.vyk.1.part", killed.minutes_ago);
-                save(killed.left);
-                Tell(told, MapFiles());
-            }
+TEST_F(Files, ASaveLandsBesideACopyOfItsOwnNumberAndALiveWritersInAnyFolder) {
+    const struct {
+        const char* folder;
+        bool unnamed_files;
+        bool owned;  ///< Whether the saving user owns the folder; if not, the user may write it all the same.
+    } folders[] = {
+        {"ordinary", true, true},
+        {"shared", true, false},
+        {"plain", false, true},
+        {"plain shared", false, false},
+    };
+    std::string cannot;
+    for (const auto& f : folders) {
+        const std::string said =
+            InChild([&](int told) {
+                // Whatever hangs ends this process, and with it the file system.
+                alarm(60);
+                if (!f.owned && getuid() != 0) return Tell(told, "cannot: only root can save as another user here");
+                const std::string no_namespaces = EnterNamespacesOfOurOwn();
+                if (!no_namespaces.empty()) return Tell(told, "cannot: " + no_namespaces);
+                pid_t server = 0;
+                const std::string no_folder = f.unnamed_files
+                                                  ? (std::filesystem::create_directory(f.folder), "")
+                                                  : MountFolderWithoutUnnamedFiles(f.folder, !f.owned, server);
+                const auto end_server = [&] {
+                    if (server > 0 && kill(server, SIGKILL) == 0) waitpid(server, nullptr, 0);
+                };
+                if (!no_folder.empty()) {
+                    end_server();
+                    return Tell(told, "cannot: " + no_folder);
+                }
+                const uid_t saver = f.owned ? getuid() : kNobody;
+                if (!f.owned && (chmod(dir.path.c_str(), 0711) != 0 || chmod(f.folder, 0777) != 0))
+                    return Tell(told, "cannot: " + Failed("no folder for everybody"));
+                std::filesystem::current_path(f.folder);
+                const auto as_saver = [&] { return f.owned || (setgid(kNobody) == 0 && setuid(kNobody) == 0); };
+                const auto plant = [&](const std::string& name, const std::string& content, int minutes_ago) {
+                    std::ofstream(name) << content;
+                    if (chmod(name.c_str(), 0666) != 0 || chown(name.c_str(), saver, saver) != 0)
+                        Tell(told, Failed("cannot plant " + name) + "\n");
+                    if (minutes_ago) WrittenMinutesAgo(name, minutes_ago);
+                };
+                const auto save = [&](const std::string& when) {
+                    struct stat before = {};
+                    stat(".", &before);
+                    bool kept = false;
+                    waitpid(StartFirstOfItsOwn([&] {
+                                const bool saved = as_saver() && ReplaceFile("map.vyk", [&](FILE* file) {
+                                                       struct stat now = {};
+                                                       kept = stat(".", &now) == 0 && now.st_mtim == before.st_mtim;
+                                                       return std::fputs("ours", file) >= 0;
+                                                   });
+                                Tell(told, when + ": " + (saved ? "saved" : std::strerror(errno)) +
+                                               (f.unnamed_files && kept ? ", the folder's time kept" : "") + "\n");
+                            }),
+                            nullptr, 0);
+                };
 
-            std::filesystem::remove("map.vyk.1.part");
-            int open_ends[2], go_ends[2];
-            if (pipe(open_ends) != 0 || pipe(go_ends) != 0) return Tell(told, "no pipe");
-            const pid_t writer = StartFirstOfItsOwn([&] {
-                char go;
-                const bool saved = ReplaceFile("map.vyk", [&](FILE* file) {
-                    return std::fputs("theirs", file) >= 0 && std::fflush(file) == 0 &&
-                           write(open_ends[1], "", 1) == 1 && read(go_ends[0], &go, 1) == 1;
+                plant("map.vyk", "old", 0);
+                plant("map.vyk.1.part", "left two hours ago", 120);
+                save("two hours ago");
+                Tell(told, MapFiles({}));
+
+                plant("map.vyk.1.part", "left half an hour ago", 30);
+                const std::map<std::string, timespec> planted = {{"map.vyk.1.part", WrittenAt("map.vyk.1.part")}};
+                int open_ends[2], go_ends[2];
+                if (pipe(open_ends) != 0 || pipe(go_ends) != 0) return Tell(told, "no pipe");
+                const pid_t writer = StartFirstOfItsOwn([&] {
+                    char go;
+                    const bool saved = as_saver() && ReplaceFile("map.vyk", [&](FILE* file) {
+                                           return std::fputs("theirs", file) >= 0 && std::fflush(file) == 0 &&
+                                                  write(open_ends[1], "", 1) == 1 && read(go_ends[0], &go, 1) == 1;
+                                       });
+                    Tell(told, saved ? "their save is done\n" : "their save failed\n");
                 });
-                Tell(told, saved ? "their save is done\n" : "their save failed\n");
-            });
-            close(open_ends[1]);
-            char is_open;
-            if (read(open_ends[0], &is_open, 1) != 1) return Tell(told, "their copy was never open\n");
-            save("a live writer's copy");
-            Tell(told, MapFiles());
-            (void)!write(go_ends[1], "", 1);
-            waitpid(writer, nullptr, 0);
-            Tell(told, MapFiles());
-            end_server();
-        }).said;
-    if (said.starts_with("cannot: ")) GTEST_SKIP() << "no folder without unnamed files here, " << said;
-
-    const std::string taken =
-        "map.vyk: File exists: another save of the map is writing its copy beside it, or was killed within the hour";
-    EXPECT_EQ(said,
-              "two hours ago: \n"
-              " map.vyk=a map\n"
-              "59 minutes ago: " +
-                  taken +
-                  "\n"
-                  " map.vyk=old map.vyk.1.part=left 59 minutes ago\n"
-                  "a live writer's copy: " +
-                  taken +
-                  "\n"
-                  " map.vyk=old map.vyk.1.part=theirs\n"
-                  "their save is done\n"
-                  " map.vyk=theirs\n");
+                close(open_ends[1]);
+                char is_open;
+                if (read(open_ends[0], &is_open, 1) != 1) return Tell(told, "their copy was never open\n");
+                save("half an hour ago, beside a live writer");
+                Tell(told, MapFiles(planted));
+                (void)!write(go_ends[1], "", 1);
+                waitpid(writer, nullptr, 0);
+                Tell(told, MapFiles(planted));
+                end_server();
+            }).said;
+        if (said.starts_with("cannot: ")) {
+            cannot += std::string(" ") + f.folder + ": " + said.substr(8) + ".";
+            continue;
+        }
+        const std::string kept = f.unnamed_files ? ", the folder's time kept" : "";
+        const std::string theirs = f.unnamed_files ? "" : " <copy>=theirs";
+        EXPECT_EQ(said,
+                  "two hours ago: saved\n"
+                  " map.vyk=ours\n"
+                  "half an hour ago, beside a live writer: saved" +
+                      kept + "\n map.vyk=ours map.vyk.1.part=left half an hour ago, untouched" + theirs +
+                      "\n"
+                      "their save is done\n"
+                      " map.vyk=theirs map.vyk.1.part=left half an hour ago, untouched\n")
+            << f.folder;
+    }
+    if (!cannot.empty()) GTEST_SKIP() << "not every folder can be had here:" << cannot;
 }
 
-TEST_F(Files, AFolderThatTakesNoNewFileIsNamedAsTheCause) {
-    constexpr uid_t kNobody = 65534;
-    dir.Write("locked/map.vyk", "old");
-    const std::string said =
-        InChild([&](int told) {
-            // Root may add files anywhere, so the save is made as nobody, who is missing where only root is mapped,
-            // as in a user namespace of one user.
-            if (geteuid() == 0 &&
-                (chmod(dir.path.c_str(), 0711) != 0 || chown("locked", kNobody, kNobody) != 0 ||
-                 chown("locked/map.vyk", kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-                return Tell(told, std::string("cannot: root cannot become nobody here: ") + std::strerror(errno));
-            chmod("locked", 0555);
-            const std::string error = Save(editor, "locked/map.vyk");
-            (void)!write(told, error.data(), error.size());
-        }).said;
-    std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
-    if (said.starts_with("cannot: ")) GTEST_SKIP() << said;
-    EXPECT_EQ(said, std::filesystem::canonical("locked").string() +
-                        ": Permission denied: the folder takes no new file, which saving the map needs");
-    EXPECT_EQ(ReadFile("locked/map.vyk").value().size(), 3u);
+TEST_F(Files, AFolderThatRefusesTheSaveIsNamedAsTheCause) {
+    const struct {
+        const char* folder;
+        mode_t mode;
+        uid_t owner;  ///< Of the folder and the map.
+        const char* said;
+    } cases[] = {
+        {"locked", 0555, kNobody, ": Permission denied: the folder takes no new file, which saving the map needs"},
+        {"sticky", 01777, 0, ": Operation not permitted: only the map's owner may replace it in this folder"},
+    };
+    const std::string longest(255, 'm');
+    std::ofstream(longest) << "old";
+    EXPECT_EQ(Save(editor, longest),
+              longest + ": File name too long: the copy that a save writes beside the map has a longer name");
+    EXPECT_EQ(AsText(ReadFile(longest).value()), "old");
+    for (const auto& c : cases) {
+        const std::string map = c.folder + std::string("/map.vyk");
+        dir.Write(map, "old");
+        const std::string said =
+            InChild([&](int told) {
+                // Root may add and replace files anywhere, so the save is made as nobody, who is missing where only
+                // root is mapped, as in a user namespace of one user.
+                if (geteuid() != 0 && c.owner == 0) return Tell(told, "cannot: only root can own the map here");
+                if (geteuid() == 0 && (chmod(dir.path.c_str(), 0711) != 0 || chown(c.folder, c.owner, c.owner) != 0 ||
+                                       chown(map.c_str(), c.owner, c.owner) != 0 || chmod(map.c_str(), 0666) != 0 ||
+                                       chmod(c.folder, c.mode) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                    return Tell(told, std::string("cannot: root cannot become nobody here: ") + std::strerror(errno));
+                chmod(c.folder, c.mode);
+                Tell(told, Save(editor, map));
+            }).said;
+        std::filesystem::permissions(c.folder, std::filesystem::perms::owner_all);
+        if (said.starts_with("cannot: ")) GTEST_SKIP() << c.folder << ": " << said;
+        EXPECT_EQ(said, std::filesystem::canonical(c.folder).string() + c.said);
+        EXPECT_EQ(AsText(ReadFile(map).value()), "old") << c.folder;
+    }
 }
 
 TEST_F(Files, MaterialsAreImportedAsFarAsTheFileGoes) {

@@ -270,7 +270,7 @@ pid_t Start(std::vector<const char*> program, const char* log) {
     program.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int out = open(log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
         execvp(program[0], const_cast<char**>(program.data()));
         std::fprintf(stderr, "there is no %s: %s", program[0], std::strerror(errno));

@@ -155,10 +155,10 @@ Copy OpenCopy(const std::filesystem::path& target) {
 }
 
 /// Gives the copy of `target` its name, unless it has one already.
-bool NameCopy(Copy& copy, const std::string& target) {
+bool NameCopy(Copy& copy, const std::filesystem::path& target) {
     if (!copy.name.empty()) return true;
     const std::string self = "/proc/self/fd/" + std::to_string(fileno(copy.file));
-    return TakeNewName(target, copy.name, [&self](const std::string& name) {
+    return TakeNewName(target.string(), copy.name, [&self](const std::string& name) {
         return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
 }
@@ -211,7 +211,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     if (exists) fchmod(fileno(copy.file), old.st_mode & kPermissionBits);
 
     const bool written =
-        write(copy.file) && std::fflush(copy.file) == 0 && fsync(fileno(copy.file)) == 0 && NameCopy(copy, target);
+        write(copy.file) && std::fflush(copy.file) == 0 && fsync(fileno(copy.file)) == 0 && NameCopy(copy, absolute);
     const int write_error = errno;
     if (std::fclose(copy.file) == 0 && written && std::rename(copy.name.c_str(), target.c_str()) == 0)
         return SyncFolder(absolute.parent_path());

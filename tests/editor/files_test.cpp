@@ -348,15 +348,18 @@ pid_t StartFirstOfItsOwn(Action action) {
 void Tell(int told, const std::string& what) { (void)!write(told, what.data(), what.size()); }
 
 /// The files whose names begin with "map.vyk", each with its content, and whether it was written since `planted`
-/// says it was; a copy of a random name is shown as "<copy>".
+/// says it was; a copy of a random name is shown as "<copy>", and in the order of what is shown.
 std::string MapFiles(const std::map<std::string, timespec>& planted) {
-    std::string said;
+    std::set<std::string> shown;
     for (const std::string& name : NamesStartingWith("map.vyk")) {
         const bool random = name.size() == std::string_view("map.vyk.123456.part").size() && name.ends_with(".part");
-        said += " " + (random ? "<copy>" : name) + "=";
-        said += AsText(ReadFile(name).value_or(std::vector<uint8_t>()));
-        if (planted.contains(name)) said += WrittenAt(name) == planted.at(name) ? ", untouched" : ", written since";
+        std::string file = (random ? "<copy>" : name) + "=";
+        file += AsText(ReadFile(name).value_or(std::vector<uint8_t>()));
+        if (planted.contains(name)) file += WrittenAt(name) == planted.at(name) ? ", untouched" : ", written since";
+        shown.insert(file);
     }
+    std::string said;
+    for (const std::string& file : shown) said += " " + file;
     return said + "\n";
 }
 
@@ -457,10 +460,9 @@ TEST_F(Files, ASaveLandsBesideACopyOfItsOwnNumberAndALiveWritersInAnyFolder) {
                   "two hours ago: saved\n"
                   " map.vyk=ours\n"
                   "half an hour ago, beside a live writer: saved" +
-                      kept + "\n map.vyk=ours map.vyk.1.part=left half an hour ago, untouched" + theirs +
-                      "\n"
+                      kept + "\n" + theirs + " map.vyk.1.part=left half an hour ago, untouched map.vyk=ours\n" +
                       "their save is done\n"
-                      " map.vyk=theirs map.vyk.1.part=left half an hour ago, untouched\n")
+                      " map.vyk.1.part=left half an hour ago, untouched map.vyk=theirs\n")
             << f.folder;
     }
     if (!cannot.empty()) GTEST_SKIP() << "not every folder can be had here:" << cannot;

@@ -27,8 +27,8 @@ PORT = 8080
 SERVER = "127.0.0.1"
 SERVER_FOR_DAN = "127.0.0.3"
 WATCHER = "127.0.0.2"
-# A connection ends 30 s after the last sign of its peer; the rest allows for a busy machine.
-BOUND_SECONDS = 40
+# A connection ends 50 s after the last sign of its peer, and within a minute on a busy machine.
+BOUND_SECONDS = 60
 # Long enough for the acknowledgement of what a player received to reach the server.
 SETTLE_SECONDS = 0.2
 NFT = shutil.which("nft", path=os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"]))
@@ -84,9 +84,9 @@ class Player:
             pass
 
 
-async def join(name, address):
+async def join(name, address, server=SERVER):
     """A player at `address` that has joined. Nothing is sent on its behalf: no pings, no poses."""
-    connection = await websockets.connect(f"ws://{SERVER}:{PORT}/ws/y5/", local_addr=(address, 0),
+    connection = await websockets.connect(f"ws://{server}:{PORT}/ws/y5/", local_addr=(address, 0),
                                           ping_interval=None, close_timeout=0.1)
     await connection.send(b"J" + name.encode().ljust(31, b"\0"))
     answer = await connection.recv()

@@ -10,7 +10,6 @@ import asyncio
 import fcntl
 import os
 import pathlib
-import socket
 import struct
 import subprocess
 import sys
@@ -18,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BUILD_DIR, ProgramTest, Terminal, wait_until
+from harness import BUILD_DIR, ProgramTest, Terminal, require_own_network, wait_until
 from vanished_hosts_test import Watcher, join
 
 PLAYER = "10.7.0.1"
@@ -33,11 +32,7 @@ HERE = pathlib.Path(__file__).parent
 
 
 def setUpModule():
-    own_network = ([name for _, name in socket.if_nameindex()] == ["lo"] and
-                   pathlib.Path("/proc/self/uid_map").read_text().split() != ["0", "0", "4294967295"])
-    if not own_network:
-        raise unittest.SkipTest("cannot run here: it makes network devices in a network of its own, which this system "
-                                "does not give (unshare -rn)")
+    require_own_network("makes network devices")
     try:
         device = os.open("/dev/net/tun", os.O_RDWR)
         fcntl.ioctl(device, 0x400454CA, struct.pack("16sH", b"probe", 0x1001))

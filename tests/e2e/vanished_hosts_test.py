@@ -8,10 +8,8 @@ import asyncio
 import dataclasses
 import itertools
 import os
-import pathlib
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import time
@@ -19,7 +17,7 @@ import unittest
 
 import websockets
 
-from harness import PATIENCE_SECONDS, ProgramTest, Terminal, wait_until
+from harness import PATIENCE_SECONDS, ProgramTest, Terminal, require_own_network, wait_until
 
 PORT = 8080
 # Every party has an address of its own. The server listens on all of 127.0.0.0/8, and one client dials it at an
@@ -35,12 +33,7 @@ NFT = shutil.which("nft", path=os.pathsep.join([os.environ.get("PATH", ""), "/us
 
 
 def setUpModule():
-    # Only in a network of its own is it safe to drop packets; own_network makes one that has nothing but loopback.
-    own_network = ([name for _, name in socket.if_nameindex()] == ["lo"] and
-                   pathlib.Path("/proc/self/uid_map").read_text().split() != ["0", "0", "4294967295"])
-    if not own_network:
-        raise unittest.SkipTest("cannot run here: it drops packets in a network of its own, which this system does "
-                                "not give (unshare -rn)")
+    require_own_network("drops packets")
     if not NFT:
         raise unittest.SkipTest("cannot run here: it drops packets with nft, of Debian's package nftables")
 

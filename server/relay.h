@@ -40,13 +40,6 @@ struct Allowance {
 /// in at most 2 s after the loop stops.
 constexpr Allowance kVisitAllowance = {.interval_us = 2'000'000, .burst = 60};
 
-/// Makes SIGINT, SIGTERM and SIGHUP first write out the log, for kLogFlushMs at the most as when the server stops by
-/// itself, and then end the process as they would have, so that its status says which ended it. A signal that is
-/// ignored stays ignored, and a second one of the same kind ends the process at once. Call it once, before any other
-/// thread starts and any file is opened: the threads started later leave the signals to one of the log's own, so none
-/// of their waits is cut short by them, and a standard input, output or error that was closed becomes /dev/null.
-void WriteLogOutOnSignals();
-
 /// Serves on `port` until accepting fails for good, and returns 0; or 1, after a message, when it cannot listen.
 int ServerLoop(const char* port);
 

@@ -16,11 +16,7 @@
 #include <string>
 #include <string_view>
 
-/// Of lines waiting: some 900 of the longest lines, which are phrases of 255 bytes, so over three seconds of 50 players
-/// who talk as fast as people tap; of lines of a usual length, ten times as many.
-constexpr size_t kLogQueueBytes = 256 * 1024;
-/// How long StopLog waits for standard output to take the last lines.
-constexpr int kLogFlushMs = 2'000;
+#include "server/limits.h"
 
 /// The lines waiting for the output, and the count of those dropped since the queue was last taken out.
 struct LogQueue {

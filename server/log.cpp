@@ -73,8 +73,12 @@ size_t WriteLines(std::string_view lines, int writer) {
     size_t done = 0;
     while (done < lines.size() && writer == TheLog().writer) {
         size_t end = lines.size();
-        // Each line is shorter than PIPE_BUF, so a line feed ends one within it.
-        if (end - done > PIPE_BUF) end = lines.rfind('\n', done + PIPE_BUF - 1) + 1;
+        if (end - done > PIPE_BUF) {
+            // Each line is shorter than PIPE_BUF, so a line feed ends one within it.
+            const size_t line_feed = lines.rfind('\n', done + PIPE_BUF - 1);
+            ASSERT(line_feed != std::string_view::npos && line_feed >= done);
+            end = line_feed + 1;
+        }
         const size_t written = WriteSome(lines.substr(done, end - done));
         done += written;
         if (done < end) break;

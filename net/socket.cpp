@@ -25,22 +25,24 @@ int TCP_RESOLVE(const char* host, const char* port, sockaddr_in& address) {
 
 namespace {
 
-// A peer whose host is switched off answers nothing, so only timers end its connection. These end it 30 s after the
-// last sign of it, whether this end has something on its way or not, and spare every peer whose host answers.
+// A peer whose host is switched off answers nothing, so only timers end its connection. These ride out an outage of
+// 20 s on a path with a round trip of up to a second, whether this end has something on its way or not, and end the
+// connection of a peer that has gone for good within a minute.
 
 /// Seconds without a byte from the peer before this end asks whether its host is there. A player who moves sends many
 /// messages a second, so only a paused or hidden client is asked, and its host answers however long it sleeps.
 constexpr int kKeepIdleS = 10;
-/// Seconds between the questions that go unanswered.
+/// Seconds between the questions that go unanswered. After an outage the next one finds the peer within this.
 constexpr int kKeepIntervalS = 5;
-/// Unanswered questions after which the peer is gone: 10 + 4 x 5 = 30 s of silence. A brief outage on the way loses
-/// one or two of them.
-constexpr int kKeepCount = 4;
+/// Unanswered questions after which the peer is gone: 10 + 8 x 5 = 50 s of silence, as kUnacknowledgedMs.
+constexpr int kKeepCount = 8;
 /// How long bytes that this end sent may wait for the peer to acknowledge them, in milliseconds; without it the system
 /// resends them for some 15 minutes. On Linux it also ends a connection whose peer has been asked and has answered
-/// nothing for this long, whatever kKeepCount says, so the two agree on 30 s. Resends come at doubling intervals, the
-/// last some 26 s after the first sending, so an outage that ends before that is forgotten.
-constexpr unsigned kUnacknowledgedMs = 30'000;
+/// nothing for this long, whatever kKeepCount says. The resends of what waits come at doubling intervals from the
+/// retransmission timeout, 0.2 s and more, so the first one after an outage of 20 s may come up to some 41 s after the
+/// first sending, and its acknowledgement a round trip later: 50 s leaves room for that. An asked peer is found again
+/// at most 10 + 20 + 5 s after its last byte.
+constexpr unsigned kUnacknowledgedMs = 50'000;
 
 }  // namespace
 

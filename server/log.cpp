@@ -1,28 +1,28 @@
 #include "server/internal/log.h"
 
-#include <fcntl.h>
-#include <pthread.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
-#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "base/assertion.h"
 #include "net/network.h"
-#include "server/relay.h"
 
 namespace {
 
 /// Longer than any line of the server: a name of 31 bytes and a phrase of 255.
 constexpr int kMaxLineSize = 512;
+static_assert(kMaxLineSize <= PIPE_BUF);
 /// How long the writer lets lines gather after each write, so that a busy server's go out a few at a time and do
 /// not wake it for each one.
 constexpr int kGatherMs = 10;
@@ -33,10 +33,13 @@ struct Shared {
     std::condition_variable has_lines;  ///< Or the writer is to stop.
     std::condition_variable has_written_all;
     LogQueue queue{.capacity = kLogQueueBytes};
-    /// Counts the writers started, so that one that StopLog gave up on leaves the queue to the next when it wakes.
-    int writer = 0;
+    /// Counts the writers started, so that one that StopLog gave up on leaves the queue, and the output, to the next
+    /// when it wakes. Read outside the lock too.
+    std::atomic<int> writer = 0;
     bool is_stopping = false;
     bool has_stopped = true;
+    /// A stop signal has had the log written out, which may have started the writer before StartLog.
+    bool is_ending = false;
 };
 
 /// Never destroyed, since a writer that StopLog gave up on may still use it while the process ends.
@@ -45,21 +48,96 @@ Shared& TheLog() {
     return shared;
 }
 
-/// Writes all of `bytes` to standard output, however long that takes. A broken output loses them.
-void WriteOut(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes.remove_prefix(written);
+/// Writes what it can of `bytes` and returns how many went. An output that is full is waited for, also when it does
+/// not block, as a slow reader is; one that fails takes nothing more.
+size_t WriteSome(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written > 0) {
+            done += written;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd output = {.fd = STDOUT_FILENO, .events = POLLOUT};
+            static_cast<void>(poll(&output, 1, -1));
+        } else if (written == 0 || errno != EINTR) {
+            break;
+        }
     }
+    return done;
+}
+
+/// Writes `lines`, which end in a line feed, a few whole ones at a time: no more than a pipe takes in one piece, so
+/// that a reader never sees part of a line, whenever the process ends. Returns how many bytes went, which is all of
+/// them unless the output failed, or `writer` is no longer the log's writer.
+size_t WriteLines(std::string_view lines, int writer) {
+    size_t done = 0;
+    while (done < lines.size() && writer == TheLog().writer) {
+        size_t end = lines.size();
+        if (end - done > PIPE_BUF) {
+            // Each line is shorter than PIPE_BUF, so a line feed ends one within it.
+            const size_t line_feed = lines.rfind('\n', done + PIPE_BUF - 1);
+            ASSERT(line_feed != std::string_view::npos && line_feed >= done);
+            end = line_feed + 1;
+        }
+        const size_t written = WriteSome(lines.substr(done, end - done));
+        done += written;
+        if (done < end) break;
+    }
+    return done;
+}
+
+/// What a writer still owes the output after a write that failed.
+struct Owed {
+    std::string rest_of_line;  ///< Of a line that the failed write cut short: it goes first, so the line ends whole.
+    uint64_t lost = 0;         ///< Lines lost since the last count of them that went out.
+};
+
+size_t CountLines(std::string_view lines) { return std::ranges::count(lines, '\n'); }
+
+/// Writes the rest of a cut line, if any. False unless it went.
+bool FinishLine(Owed& owed, int writer) {
+    owed.rest_of_line.erase(0, WriteLines(owed.rest_of_line, writer));
+    return owed.rest_of_line.empty();
+}
+
+/// Writes the count of the lines lost, if any. False unless it went. Once a part of it has gone, the count has been
+/// told, and the rest of its line is owed.
+bool WriteLostCount(Owed& owed, int writer) {
+    if (owed.lost == 0) return true;
+    char line[128];
+    const int size = std::snprintf(line, sizeof line, "%llu lines of the log were lost here: its output fell behind\n",
+                                   static_cast<unsigned long long>(owed.lost));
+    const std::string_view text(line, size);
+    const size_t written = WriteLines(text, writer);
+    if (written == 0) return false;
+    owed.lost = 0;
+    owed.rest_of_line = text.substr(written);
+    return owed.rest_of_line.empty();
+}
+
+/// Writes `lines`, behind which `dropped` more were lost. What the output does not take is lost in whole lines and
+/// counted, but for the rest of a line that it took only in part, which is owed.
+void WriteOut(Owed& owed, std::string_view lines, uint64_t dropped, int writer) {
+    std::string_view unwritten = lines;
+    if (FinishLine(owed, writer) && WriteLostCount(owed, writer)) {
+        const size_t written = WriteLines(lines, writer);
+        unwritten.remove_prefix(written);
+        if (written > 0 && lines[written - 1] != '\n') {
+            const size_t end = unwritten.find('\n') + 1;
+            owed.rest_of_line = unwritten.substr(0, end);
+            unwritten.remove_prefix(end);
+        }
+    }
+    owed.lost += CountLines(unwritten) + dropped;
+    if (unwritten.empty() && owed.rest_of_line.empty()) static_cast<void>(WriteLostCount(owed, writer));
 }
 
 /// The writer's thread, whose argument is its number.
-void* WriteLines(void* number) {
+void* RunWriter(void* number) {
     const auto writer = static_cast<int>(reinterpret_cast<intptr_t>(number));
     Shared& log = TheLog();
     std::string batch;
+    Owed owed;
     std::unique_lock lock(log.mutex);
     for (;;) {
         log.has_lines.wait(lock, [&] {
@@ -67,13 +145,17 @@ void* WriteLines(void* number) {
         });
         if (writer != log.writer) return nullptr;
         if (log.queue.lines.empty() && !log.queue.lost) break;
-        TakeLines(log.queue, batch);
+        const uint64_t dropped = TakeLines(log.queue, batch);
         lock.unlock();
-        WriteOut(batch);
+        WriteOut(owed, batch, dropped, writer);
         lock.lock();
         log.has_lines.wait_for(lock, std::chrono::milliseconds(kGatherMs),
                                [&] { return writer != log.writer || log.is_stopping; });
     }
+    // What a failed write owes, in case the output takes it now.
+    lock.unlock();
+    WriteOut(owed, {}, 0, writer);
+    lock.lock();
     log.has_stopped = true;
     log.has_written_all.notify_all();
     return nullptr;
@@ -87,53 +169,9 @@ bool StartWriter() {
     log.queue.lines.reserve(log.queue.capacity);
     log.is_stopping = false;
     // Without a thread, the lines wait, and then are dropped and counted, as if nobody read them.
-    log.has_stopped = !THREAD_CREATE_DETACHED(WriteLines, reinterpret_cast<void*>(static_cast<intptr_t>(++log.writer)));
+    log.has_stopped = !THREAD_CREATE_DETACHED(RunWriter, reinterpret_cast<void*>(static_cast<intptr_t>(++log.writer)));
     log.has_lines.notify_all();  // Ends a writer that StopLog gave up on, should it be waiting.
     return true;
-}
-
-/// The signals that stop the server as an operator stops it: Ctrl+C, a service manager, and a terminal that closed.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-/// The end of a pipe through which a stop signal's handler names the signal to StopOnSignal.
-int signal_pipe = -1;
-/// Set once StopOnSignal has been woken, after which it may have started a writer of its own.
-std::atomic<bool> is_ending_by_signal = false;
-
-/// Writes the signal's number into a pipe that never blocks, which a handler may do whatever it interrupts.
-void NameSignal(int number) {
-    const int saved = errno;
-    const auto byte = static_cast<char>(number);
-    static_cast<void>(write(signal_pipe, &byte, 1));
-    errno = saved;
-}
-
-/// The thread that the stop signals interrupt, whose argument is the other end of the pipe. It waits for the first,
-/// writes out the log and then lets the signal end the process as it would have.
-void* StopOnSignal(void* reading_end) {
-    const auto pipe_end = static_cast<int>(reinterpret_cast<intptr_t>(reading_end));
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    for (const int number : kStopSignals) sigaddset(&stop_signals, number);
-    pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
-    char number = 0;
-    while (read(pipe_end, &number, 1) != 1) continue;
-    is_ending_by_signal = true;
-    // Lines logged before the log was started, or after it was stopped, are written too.
-    static_cast<void>(StartWriter());
-    StopLog();
-    std::signal(number, SIG_DFL);
-    raise(number);
-    return nullptr;
-}
-
-/// Opens /dev/null as each of standard input, output and error that is closed. Otherwise the next file opened would
-/// take its number: the signals' own pipe, which would then read the log's lines as signals, or a player's socket,
-/// into which the log would be written.
-void OpenStandardFiles() {
-    for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
-        // Each number below is open by now, so open gives the lowest that is not: this one.
-        if (fcntl(standard, F_GETFD) < 0 && errno == EBADF) static_cast<void>(open("/dev/null", O_RDWR));
-    }
 }
 
 }  // namespace
@@ -145,22 +183,23 @@ void PushLine(LogQueue& queue, std::string_view line) {
         ++queue.lost;
 }
 
-void TakeLines(LogQueue& queue, std::string& batch) {
+uint64_t TakeLines(LogQueue& queue, std::string& batch) {
     batch.swap(queue.lines);
     queue.lines.clear();
-    if (queue.lost == 0) return;
-    char lost[128];
-    std::snprintf(lost, sizeof lost, "%llu lines of the log were lost here: its output fell behind\n",
-                  static_cast<unsigned long long>(queue.lost));
-    batch += lost;
-    queue.lost = 0;
+    return std::exchange(queue.lost, 0);
 }
 
 void StartLog() {
     // Checked outside the lock, which the assertion's hook takes. A stop signal that came while the server was starting
     // may have started the writer first, to write out what was logged before it ends the process.
     const bool has_started = StartWriter();
-    ASSERT(has_started || is_ending_by_signal);
+    bool is_ending = false;
+    {
+        Shared& log = TheLog();
+        const std::lock_guard lock(log.mutex);
+        is_ending = log.is_ending;
+    }
+    ASSERT(has_started || is_ending);
     SetAssertionHook(StopLog);
 }
 
@@ -179,31 +218,15 @@ void StopLog() {
     log.queue.lost = 0;
 }
 
-void WriteLogOutOnSignals() {
-    OpenStandardFiles();
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
-    signal_pipe = ends[1];
-    fcntl(signal_pipe, F_SETFL, O_NONBLOCK);
-    // Without the thread, the signals end the process as they always did.
-    if (!THREAD_CREATE_DETACHED(StopOnSignal, reinterpret_cast<void*>(static_cast<intptr_t>(ends[0])))) return;
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    for (const int number : kStopSignals) sigaddset(&stop_signals, number);
-    // The threads started from here on leave the signals to StopOnSignal, so that none of their waits is cut short.
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    for (const int number : kStopSignals) {
-        struct sigaction action = {};
-        sigaction(number, nullptr, &action);
-        // One that was ignored from the start, such as SIGHUP under nohup, stays ignored.
-        if (action.sa_handler == SIG_IGN) continue;
-        action.sa_handler = NameSignal;
-        // A second signal of the same kind ends the process at once, while the first is still writing. Nothing is
-        // restarted: StopOnSignal's read, the only call that the signals interrupt, returns and is tried again.
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(number, &action, nullptr);
+void WriteOutLog() {
+    {
+        Shared& log = TheLog();
+        const std::lock_guard lock(log.mutex);
+        log.is_ending = true;
     }
+    // Lines logged before the log was started, or after it was stopped, are written too.
+    static_cast<void>(StartWriter());
+    StopLog();
 }
 
 void Log(const char* format, ...) {

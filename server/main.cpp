@@ -1,5 +1,4 @@
 // glyphwalk-server: loads the game's map, then relays the players' messages on port 8080.
-#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "engine/host/host.h"
 #include "engine/map/map.h"
 #include "server/relay.h"
+#include "server/stop_signals.h"
 
 namespace {
 
@@ -33,12 +33,10 @@ World* world = nullptr;
 MyMaterial* GetMaterialArr() { return mat.data(); }
 
 int main() {
-    WriteLogOutOnSignals();
+    TakeStopSignals();
     // The log writes its lines itself as they come; this makes the few messages printed directly appear at once too,
     // also in a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // A log whose reader has gone, say a pager that was quit, loses its lines instead of ending everybody's game.
-    std::signal(SIGPIPE, SIG_IGN);
     LoadSprites();
     const int status = ServeMap();
     FreeHeldMap();

@@ -15,11 +15,6 @@ volatile unsigned PlayerCon::unreleased = 0;
 
 namespace {
 
-/// A player with this many messages waiting misses further poses, which a later one makes up for.
-constexpr int kPoseQueueLimit = 500;
-/// Nothing makes up for a join, a phrase or an exit, so a player with this many waiting is disconnected instead.
-constexpr int kQueueLimit = 5000;
-
 void DropReference(BroadCast* broadcast) {
     if (INTERLOCKED_DEC(&broadcast->refs) == 0) delete broadcast;
 }

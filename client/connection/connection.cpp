@@ -1,5 +1,6 @@
 #include "client/connection/connection.h"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -11,6 +12,9 @@ namespace {
 
 /// How long the receive thread sleeps while the queue is full: one step of the game.
 constexpr int kFullQueueSleepMs = 15;
+/// How long a player who quits waits, at the most, for what they said to go out before the connection ends. It waits
+/// at all only while the link is down or slow.
+constexpr std::chrono::milliseconds kLeaveWait{1'000};
 
 /// Whether a slot is free, and the longest message would overwrite none that is still pending.
 bool HasRoom(const GameServer& connection) {
@@ -36,24 +40,97 @@ bool ReceiveMessage(GameServer& connection, WebSocketReader& reader) {
     return true;
 }
 
-bool MainThreadHasLetGo(const GameServer& connection) { return INTERLOCKED_READ(&connection.owners) == 1; }
-
 void LetGo(GameServer* connection) {
     if (INTERLOCKED_DEC(&connection->owners) == 0) delete connection;
 }
 
-bool SendMessage(const GameServer& connection, const uint8_t* data, int len) {
+/// Counts the thread among the owners of `connection`. False, and nothing started, when there is no thread for it.
+bool StartThread(GameServer* connection, ThreadFn fn) {
+    INTERLOCKED_INC(&connection->owners);
+    if (THREAD_CREATE_DETACHED(fn, connection)) return true;
+    INTERLOCKED_DEC(&connection->owners);
+    return false;
+}
+
+/// Ends the connection in `server` at once, whatever still waits to be sent, and wakes both threads.
+void Drop() {
+    auto* connection = static_cast<GameServer*>(std::exchange(server, nullptr));
+    if (!connection) return;
+    {
+        const std::lock_guard lock(connection->outbox_lock);
+        connection->is_dropped = true;
+    }
+    connection->outbox_changed.notify_all();
+    TCP_SHUTDOWN(connection->sock);
+    LetGo(connection);
+}
+
+/// Hands a message to the send thread. False once a write has failed.
+bool Post(GameServer& connection, std::span<const uint8_t> message) {
+    {
+        const std::lock_guard lock(connection.outbox_lock);
+        if (connection.has_failed) return false;
+        if (TypeOfMessage(message) == MessageType::kOwnPose)
+            connection.latest_pose.assign(message.begin(), message.end());
+        else
+            connection.in_order.emplace_back(message.begin(), message.end());
+    }
+    connection.outbox_changed.notify_all();
+    return true;
+}
+
+/// Waits for the next message to send: the oldest of those in order, or else the latest pose. False once the
+/// connection has been dropped.
+bool TakeMessage(GameServer& connection, std::vector<uint8_t>& message) {
+    std::unique_lock lock(connection.outbox_lock);
+    connection.outbox_changed.wait(
+        lock, [&] { return connection.is_dropped || !connection.in_order.empty() || !connection.latest_pose.empty(); });
+    if (connection.is_dropped) return false;
+    if (connection.in_order.empty()) {
+        message.swap(connection.latest_pose);
+        connection.latest_pose.clear();
+    } else {
+        message = std::move(connection.in_order.front());
+        connection.in_order.pop_front();
+    }
+    connection.is_sending = true;
+    return true;
+}
+
+/// Writes one whole frame, waiting for room as long as the system keeps the connection.
+bool SendMessage(const GameServer& connection, std::span<const uint8_t> message) {
     const MutexLock sending(connection.send_lock);
-    return WS_WRITE(connection.sock, data, len, 0, kWsText) > 0;
+    return WS_WRITE(connection.sock, message.data(), message.size(), 0, kWsText) > 0;
 }
 
 }  // namespace
+
+void* GameServer::Sending(void* self) {
+    auto* connection = static_cast<GameServer*>(self);
+    std::vector<uint8_t> message;
+    while (TakeMessage(*connection, message)) {
+        const bool sent = SendMessage(*connection, message);
+        {
+            const std::lock_guard lock(connection->outbox_lock);
+            connection->is_sending = false;
+            connection->has_failed = !sent;
+        }
+        connection->outbox_changed.notify_all();
+        if (!sent) {
+            // The system has given the server up. This ends the receive thread's read too, and with it the connection.
+            TCP_SHUTDOWN(connection->sock);
+            break;
+        }
+    }
+    LetGo(connection);
+    return nullptr;
+}
 
 void* GameServer::Entry(void* self) {
     auto* connection = static_cast<GameServer*>(self);
     std::array<uint8_t, kWsReadAheadSize> read_ahead;
     WebSocketReader reader{.sock = connection->sock, .read_ahead = read_ahead, .send_lock = connection->send_lock};
-    while (!MainThreadHasLetGo(*connection)) {
+    while (!connection->is_dropped) {
         if (!HasRoom(*connection))
             THREAD_SLEEP(kFullQueueSleepMs);
         else if (!ReceiveMessage(*connection, reader))
@@ -64,20 +141,23 @@ void* GameServer::Entry(void* self) {
 }
 
 bool StartReceiving(GameServer* connection) {
-    if (!THREAD_CREATE_DETACHED(GameServer::Entry, connection)) {
-        delete connection;
-        return false;
-    }
     connection->stamp = GetTime();
     server = connection;
-    return true;
+    if (StartThread(connection, GameServer::Sending) && StartThread(connection, GameServer::Entry)) return true;
+    Drop();
+    return false;
 }
 
 void Disconnect() {
-    auto* connection = static_cast<GameServer*>(std::exchange(server, nullptr));
+    auto* connection = static_cast<GameServer*>(server);
     if (!connection) return;
-    TCP_SHUTDOWN(connection->sock);
-    LetGo(connection);
+    {
+        std::unique_lock lock(connection->outbox_lock);
+        connection->outbox_changed.wait_for(lock, kLeaveWait, [&] {
+            return connection->has_failed || (connection->in_order.empty() && !connection->is_sending);
+        });
+    }
+    Drop();
 }
 
 void Server::Proc() {
@@ -86,7 +166,7 @@ void Server::Proc() {
     for (unsigned i = 0; i < count; ++i) {
         const GameServer::Slot& slot = connection.slots[connection.read];
         if (slot.size <= 0) {
-            Disconnect();
+            Drop();
             return;
         }
         Proc(slot.data, slot.size);
@@ -96,8 +176,8 @@ void Server::Proc() {
 }
 
 bool Server::Send(const uint8_t* data, int len) {
-    if (SendMessage(*static_cast<GameServer*>(this), data, len)) return true;
-    Disconnect();
+    if (len <= 0 || Post(*static_cast<GameServer*>(this), std::span(data, len))) return true;
+    Drop();
     return false;
 }
 

@@ -8,9 +8,12 @@
 //     ... each frame: if (server) server->Proc(); ...
 //     Disconnect();
 //
-// A thread of its own receives the server's messages and queues them for Server::Proc(). Everything declared here is
-// for the main thread, which never waits for the network once it has joined. When the server goes away or stops
-// reading, Server::Proc() or Server::Send drops the connection: `server` becomes null and the game goes on alone.
+// A thread of its own receives the server's messages and queues them for Server::Proc(), and another sends what
+// Server::Send hands it, so that the main thread, for which everything declared here is, never waits for the network
+// once it has joined. A link that is slow or down for a while only holds messages up: poses wait in one slot, where
+// each replaces the last, and everything else waits in order. Each message goes out whole. Only when the system gives
+// the server up (net/network.h, TCP_TUNE) do Server::Proc() or Server::Send drop the connection: `server` becomes null
+// and the game goes on alone.
 #pragma once
 
 #include <string>
@@ -45,6 +48,6 @@ GameServer* JoinServer(const ServerAddress& address);
 /// When the thread cannot be started, the connection is closed and freed, and the result is false.
 [[nodiscard]] bool StartReceiving(GameServer* connection);
 
-/// Drops the connection in `server`, if there is one. The world is not touched, so the other players' instances stay
-/// where they were last seen.
+/// Leaves the server in `server`, if there is one: what the player said goes out first, unless the link keeps it for
+/// more than a second. The world is not touched, so the other players' instances stay where they were last seen.
 void Disconnect();

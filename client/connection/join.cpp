@@ -20,9 +20,6 @@ constexpr size_t kRequestBufferSize = 2048;
 constexpr int kMaxAnswerBodySize = 2048;
 /// In bytes.
 constexpr int kJoinAnswerSize = 4;
-/// Once joined, a send waits no longer than this for room. The system's buffers hold many seconds of play, so they are
-/// full only when the server has stopped reading.
-constexpr timeval kSendTimeout = {.tv_sec = 0, .tv_usec = 1000};
 
 /// How often the watch of a Deadline looks whether it has been called off, in milliseconds. A join that is done waits
 /// no longer than this for the watch to end.
@@ -168,7 +165,6 @@ GameServer* Connect(const char* host, const char* port, const char* path, const 
         return nullptr;
     }
     std::printf("connected with ID:%d/%d\n", answer->id, answer->max_clients);
-    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
     return new GameServer(sock, answer->max_clients);
 }
 

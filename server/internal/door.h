@@ -1,5 +1,5 @@
 // The accept loop's budgets of new connections, one for each IPv4 address that has used some of its budget lately
-// (kVisitAllowance in server/relay.h says what one address may). The table has room for a fixed number of addresses,
+// (kVisitAllowance in server/limits.h says what one address may). The table has room for a fixed number of addresses,
 // so its memory stays the same whatever the number of addresses that connect.
 //
 // A budget whose moment has come (it has been made up for everything) is the same as none, so its entry is free for
@@ -16,9 +16,7 @@
 #include <cstdint>
 
 #include "server/internal/budget.h"
-#include "server/relay.h"
-
-constexpr int kDoorAddresses = 4096;
+#include "server/limits.h"
 
 struct Door {
     const Allowance& allowance;

@@ -3,19 +3,20 @@
 // connection's thread and not the accept loop: a line costs its sender the formatting and a copy, never a wait.
 //
 // The queue is bounded. While it is full, a new line is dropped and counted, and so is every line after it until the
-// queue has been taken out; the count then follows the lines that were taken, as one line of its own. So the lines
-// that do appear keep their order and their texts, and the place where some are missing says how many.
+// queue has been taken out; the count then follows the lines that were taken, as one line of its own. An output that
+// is full is waited for meanwhile, whether it blocks or not, and one that fails (a full disk, a reader that has gone)
+// loses whole lines, which the next such line counts too. A line that the output took in part is finished first once
+// it takes more. So the lines that do appear are whole and keep their order and their texts, and the place where some
+// are missing says how many. Lines go out a few whole ones at a time, never more than a pipe takes in one piece, so
+// even a process that ends while its output is stalled leaves no part of a line in a pipe; only SIGKILL or a crash can
+// cut a line short in a file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-/// Of lines waiting: some 900 of the longest lines, which are phrases of 255 bytes, so over three seconds of 50 players
-/// who talk as fast as people tap; of lines of a usual length, ten times as many.
-constexpr size_t kLogQueueBytes = 256 * 1024;
-/// How long StopLog waits for standard output to take the last lines.
-constexpr int kLogFlushMs = 2'000;
+#include "server/limits.h"
 
 /// The lines waiting for the output, and the count of those dropped since the queue was last taken out.
 struct LogQueue {
@@ -27,8 +28,8 @@ struct LogQueue {
 /// Appends `line`, which ends in a line feed, unless it does not fit or lines have been lost since the queue was last
 /// taken out; then it only counts it as lost.
 void PushLine(LogQueue& queue, std::string_view line);
-/// Replaces `batch` with the waiting lines, followed by the line about those lost, if any, and empties the queue.
-void TakeLines(LogQueue& queue, std::string& batch);
+/// Replaces `batch` with the waiting lines and empties the queue. Returns how many were lost behind them.
+uint64_t TakeLines(LogQueue& queue, std::string& batch);
 
 /// Starts the thread that writes the log. Lines logged before are written first. From then on, an assertion that fails
 /// first writes out the log, as StopLog does, so that the lines that led up to it are not lost.
@@ -37,5 +38,8 @@ void StartLog();
 /// ran out, the lines still waiting are dropped, and the thread may still be blocked in its write, which ending the
 /// process cuts short; once that write is done, the thread ends without touching the queue.
 void StopLog();
+/// Writes out every line, as StopLog does, starting the log's thread if it does not run: for a stop signal, after which
+/// the process ends. StartLog may still come, from a server that was starting.
+void WriteOutLog();
 /// Queues one line of the log, without its line feed, from any thread. Never waits for the output.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

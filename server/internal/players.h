@@ -20,7 +20,7 @@
 #include "base/messages.h"
 #include "net/network.h"
 #include "server/internal/budget.h"
-#include "server/relay.h"
+#include "server/limits.h"
 
 /// One relayed message, shared by all the queues that it stands in.
 struct BroadCast {

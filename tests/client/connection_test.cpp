@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/messages.h"
@@ -195,20 +196,61 @@ TEST_F(Connection, PongsAndMessagesArriveWhole) {
     }
 }
 
-TEST_F(Connection, IsDroppedWhenTheServerStopsReading) {
-    const std::string message(2000, 'm');
-    ASSERT_TRUE(JoinWith());
-    while (server->Send(AsBytes(message).data(), message.size())) continue;
-    EXPECT_FALSE(server);
+/// Reads one unmasked frame of at most 125 bytes. Empty when none came.
+std::string ReadFrame(const TestSocket& peer) {
+    const std::string header = peer.Read(2);
+    return header.size() == 2 ? header + peer.Read(header[1]) : "";
+}
 
-    // The same when the receive thread is the one that cannot send.
+TEST_F(Connection, NeverWaitsForASlowServerAndSendsWhatMustArriveInOrder) {
+    constexpr int kPoses = 1'000'000;  // More bytes than the system holds.
+    constexpr int kPhrases = 50;
+    const auto frame_of = [](const Message& message) { return Frame('\x81', AsText(message)); };
+    const auto pose = [](int i) { return EncodeOwnPose({.pos = {static_cast<float>(i), 0, 0}}); };
+    listener.ShrinkBuffers();
     ASSERT_TRUE(JoinWith());
-    std::thread pinger([&] {
-        while (peer->Write(Frame('\x89', std::string(125, 'p')))) continue;
-    });
-    EXPECT_TRUE(ProcUntil([] { return false; }));
-    TCP_SHUTDOWN(peer->fd());
-    pinger.join();
+
+    // The server reads nothing meanwhile, so each send could only wait or fail; neither may happen.
+    std::vector<std::string> phrases;
+    for (int i = 1; i <= kPoses; ++i) {
+        ASSERT_TRUE(server->Send(pose(i).data(), pose(i).size()));
+        if (i % (kPoses / kPhrases) > 0) continue;
+        const Message talk = EncodeOwnTalk(std::to_string(i));
+        ASSERT_TRUE(server->Send(talk.data(), talk.size()));
+        phrases.push_back(frame_of(talk));
+    }
+
+    // Every phrase comes whole and in order; of the poses, fewer, the last one among them.
+    std::vector<std::string> phrases_read;
+    int poses_read = 0;
+    for (std::string frame; frame != frame_of(pose(kPoses));) {
+        frame = ReadFrame(*peer);
+        ASSERT_FALSE(frame.empty()) << "after " << poses_read << " poses and " << phrases_read.size() << " phrases";
+        if (frame.substr(0, 3) == frame_of(pose(1)).substr(0, 3))
+            ++poses_read;
+        else
+            phrases_read.push_back(frame);
+    }
+    EXPECT_EQ(phrases_read, phrases);
+    EXPECT_LT(poses_read, kPoses);
+    std::printf("%d of %d poses went out\n", poses_read, kPoses);
+
+    // On leaving, what was said goes out before the end.
+    const Message bye = EncodeOwnTalk("bye");
+    ASSERT_TRUE(server->Send(bye.data(), bye.size()));
+    Disconnect();
+    EXPECT_EQ(peer->ReadToEnd(), frame_of(bye));
+}
+
+TEST_F(Connection, EndsWhenTheSystemGivesTheServerUp) {
+    ASSERT_TRUE(JoinWith());
+    // A reset is what the system makes of a connection whose timers ran out, or whose peer restarted.
+    const linger at_once = {.l_onoff = 1, .l_linger = 0};
+    setsockopt(peer->fd(), SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    peer->Close();
+    const Message talk = EncodeOwnTalk("hi");
+    EXPECT_TRUE(ProcUntil([&] { return !server->Send(talk.data(), talk.size()); }));
+    EXPECT_FALSE(server);
 }
 
 }  // namespace

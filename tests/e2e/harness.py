@@ -7,6 +7,7 @@ import pty
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import tempfile
@@ -30,6 +31,16 @@ def wait_until(condition, what, pause=0.02):
             raise AssertionError(f"gave up waiting for {what() if callable(what) else what}")
         time.sleep(pause)
     return result
+
+
+def require_own_network(doing):
+    """Skips the module unless it runs in a network of its own, which own_network makes: only loopback, as a user
+    namespace's root. Only there is it safe for a test to `doing`, say, drop packets."""
+    own_network = ([name for _, name in socket.if_nameindex()] == ["lo"] and
+                   pathlib.Path("/proc/self/uid_map").read_text().split() != ["0", "0", "4294967295"])
+    if not own_network:
+        raise unittest.SkipTest(f"cannot run here: it {doing} in a network of its own, which this system does not "
+                                "give (unshare -rn)")
 
 
 class ProgramTest(unittest.TestCase):

@@ -8,10 +8,8 @@ import asyncio
 import dataclasses
 import itertools
 import os
-import pathlib
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import time
@@ -19,7 +17,7 @@ import unittest
 
 import websockets
 
-from harness import PATIENCE_SECONDS, ProgramTest, Terminal, wait_until
+from harness import PATIENCE_SECONDS, ProgramTest, Terminal, require_own_network, wait_until
 
 PORT = 8080
 # Every party has an address of its own. The server listens on all of 127.0.0.0/8, and one client dials it at an
@@ -27,20 +25,15 @@ PORT = 8080
 SERVER = "127.0.0.1"
 SERVER_FOR_DAN = "127.0.0.3"
 WATCHER = "127.0.0.2"
-# A connection ends 30 s after the last sign of its peer; the rest allows for a busy machine.
-BOUND_SECONDS = 40
+# A connection ends 50 s after the last sign of its peer, and within a minute on a busy machine.
+BOUND_SECONDS = 60
 # Long enough for the acknowledgement of what a player received to reach the server.
 SETTLE_SECONDS = 0.2
 NFT = shutil.which("nft", path=os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"]))
 
 
 def setUpModule():
-    # Only in a network of its own is it safe to drop packets; own_network makes one that has nothing but loopback.
-    own_network = ([name for _, name in socket.if_nameindex()] == ["lo"] and
-                   pathlib.Path("/proc/self/uid_map").read_text().split() != ["0", "0", "4294967295"])
-    if not own_network:
-        raise unittest.SkipTest("cannot run here: it drops packets in a network of its own, which this system does "
-                                "not give (unshare -rn)")
+    require_own_network("drops packets")
     if not NFT:
         raise unittest.SkipTest("cannot run here: it drops packets with nft, of Debian's package nftables")
 
@@ -84,9 +77,9 @@ class Player:
             pass
 
 
-async def join(name, address):
+async def join(name, address, server=SERVER):
     """A player at `address` that has joined. Nothing is sent on its behalf: no pings, no poses."""
-    connection = await websockets.connect(f"ws://{SERVER}:{PORT}/ws/y5/", local_addr=(address, 0),
+    connection = await websockets.connect(f"ws://{server}:{PORT}/ws/y5/", local_addr=(address, 0),
                                           ping_interval=None, close_timeout=0.1)
     await connection.send(b"J" + name.encode().ljust(31, b"\0"))
     answer = await connection.recv()

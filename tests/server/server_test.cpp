@@ -30,6 +30,7 @@
 #include "server/internal/log.h"
 #include "server/internal/players.h"
 #include "server/relay.h"
+#include "server/stop_signals.h"
 #include "tests/net/loopback.h"
 #include "tests/support/eventually.h"
 
@@ -889,15 +890,15 @@ TEST(Door, KeepsEachAddressToItsBudgetAndWhenFullForgetsWhatIsOwedLeast) {
 TEST(Log, KeepsTheOrderAndCountsWhatDidNotFit) {
     LogQueue queue{.capacity = 12};
     std::string batch = "left over";
-    TakeLines(queue, batch);
+    EXPECT_EQ(TakeLines(queue, batch), 0);
     EXPECT_EQ(batch, "");
 
     for (const char* line : {"one\n", "two\n", "three\n", "4\n", "five\n"}) PushLine(queue, line);
-    TakeLines(queue, batch);
-    EXPECT_EQ(batch, "one\ntwo\n3 lines of the log were lost here: its output fell behind\n")
+    EXPECT_EQ(TakeLines(queue, batch), 3)
         << "a short line after a lost one is lost too, or the lines would change places";
+    EXPECT_EQ(batch, "one\ntwo\n");
     PushLine(queue, "six\n");
-    TakeLines(queue, batch);
+    EXPECT_EQ(TakeLines(queue, batch), 0);
     EXPECT_EQ(batch, "six\n");
 }
 
@@ -1011,7 +1012,7 @@ void StopJustAfterTwoExits(int output, int ignored, int number) {
     else
         new StalledOutput;  // For as long as the process lives.
     if (ignored) std::signal(ignored, SIG_IGN);
-    WriteLogOutOnSignals();
+    TakeStopSignals();
     const RunningServer server;
     const Player watcher(server.Connect("127.0.0.2"), "ann");
     const Player bob(server.Connect("127.0.0.3"), "bob");
@@ -1080,7 +1081,7 @@ void StopWhileStarting() {
     fcntl(ends[1], F_SETPIPE_SZ, 4096);
     dup2(ends[1], STDOUT_FILENO);
     close(ends[1]);
-    WriteLogOutOnSignals();
+    TakeStopSignals();
     for (int i = 0; i < 40; ++i) Log("%0200d", i);  // More than the pipe holds.
     kill(getpid(), SIGTERM);
     int waiting = 0;
@@ -1102,7 +1103,7 @@ TEST(Log, AServerStoppedWhileStartingEndsByTheSignal) {
 void StopWithoutStandardFiles() {
     close(STDIN_FILENO);
     close(STDOUT_FILENO);
-    WriteLogOutOnSignals();
+    TakeStopSignals();
     StartLog();
     Log("SERVER awaits connections");
     StopLog();

@@ -2,7 +2,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 #include "engine/game/server.h"
 #include "net/network.h"
@@ -21,12 +26,32 @@ struct GameServer : Server {
 
     /// The receive thread.
     static void* Entry(void* self);
+    /// The send thread.
+    static void* Sending(void* self);
 
     const int sock;
-    /// Keeps the receive thread's pongs and the game's messages from interleaving.
+    /// Keeps the receive thread's pongs and the send thread's messages from interleaving.
     MUTEX_HANDLE* const send_lock = MUTEX_CREATE();
-    /// The main thread and the receive thread, for as long as each uses the object. The last to let go deletes it.
-    volatile unsigned owners = 2;
+    /// The main thread and the threads started for the object, for as long as each uses it. The last to let go deletes
+    /// it.
+    volatile unsigned owners = 1;
+    /// Set once the main thread has dropped the connection, which tells the other two to end.
+    std::atomic<bool> is_dropped = false;
+
+    // What waits to be sent. The main thread adds to it, and only the send thread writes to the socket, whole messages
+    // one at a time, however long each takes. So the game never waits for the network.
+
+    std::mutex outbox_lock;
+    std::condition_variable outbox_changed;  ///< Something to send, everything sent, or the end.
+    /// Guarded by `outbox_lock`: messages that must all arrive, in the order in which they were sent.
+    std::deque<std::vector<uint8_t>> in_order;
+    /// Guarded by `outbox_lock`: the latest pose, empty when it has gone. A pose is the player's whole state, so one
+    /// that waits is replaced by the next.
+    std::vector<uint8_t> latest_pose;
+    /// Guarded by `outbox_lock`: a write failed, so nothing more goes out.
+    bool has_failed = false;
+    /// Guarded by `outbox_lock`: the send thread is in a write.
+    bool is_sending = false;
 
     // The queue
 

@@ -210,14 +210,16 @@ TEST_F(Connection, NeverWaitsForASlowServerAndSendsWhatMustArriveInOrder) {
     listener.ShrinkBuffers();
     ASSERT_TRUE(JoinWith());
 
-    // The server reads nothing meanwhile, so each send could only wait or fail; neither may happen.
+    // The server reads nothing meanwhile, so each send could only wait or fail; neither may happen. A pose goes out
+    // only while no phrase waits, so once the last pose, sent last, has come, so has every phrase.
     std::vector<std::string> phrases;
     for (int i = 1; i <= kPoses; ++i) {
+        if (i % (kPoses / kPhrases) == 0) {
+            const Message talk = EncodeOwnTalk(std::to_string(i));
+            ASSERT_TRUE(server->Send(talk.data(), talk.size()));
+            phrases.push_back(frame_of(talk));
+        }
         ASSERT_TRUE(server->Send(pose(i).data(), pose(i).size()));
-        if (i % (kPoses / kPhrases) > 0) continue;
-        const Message talk = EncodeOwnTalk(std::to_string(i));
-        ASSERT_TRUE(server->Send(talk.data(), talk.size()));
-        phrases.push_back(frame_of(talk));
     }
 
     // Every phrase comes whole and in order; of the poses, fewer, the last one among them.

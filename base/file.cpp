@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -59,33 +58,20 @@ constexpr size_t kRandomCharacters = 6;
 constexpr std::string_view kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 /// Draws of a new name before the save gives up with EEXIST, which chance alone never reaches.
 constexpr int kNameDraws = 100;
-/// Earlier versions named a copy by its writer's process id, and Linux gives no process an id of 2^22 or more.
-constexpr long kPidLimit = 1L << 22;
 
-/// Whether `middle`, the part of a copy's name between the file's and ".part", is one that a save gives: random
-/// characters as drawn, or a process id as earlier versions wrote it (no sign, no leading zero, below the limit).
-bool IsMiddleOfCopyName(std::string_view middle) {
-    if (middle.size() == kRandomCharacters && middle.find_first_not_of(kNameCharacters) == std::string_view::npos)
-        return true;
-    long pid = 0;
-    const auto [end, error] = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
-    return !middle.empty() && middle[0] >= '1' && middle[0] <= '9' && error == std::errc() &&
-           end == middle.data() + middle.size() && pid < kPidLimit;
-}
-
-/// Whether `name` is exactly the name that a replacement of `file` gives its copy.
+/// Whether `name` is exactly the name that a replacement of `file` gives its copy: "<file>.<random>.part".
 bool IsNameOfCopy(std::string_view name, std::string_view file) {
-    if (!name.starts_with(file) || !name.ends_with(kCopySuffix) ||
-        name.size() <= file.size() + 1 + kCopySuffix.size() || name[file.size()] != '.')
+    if (name.size() != file.size() + 1 + kRandomCharacters + kCopySuffix.size() || !name.starts_with(file) ||
+        name[file.size()] != '.' || !name.ends_with(kCopySuffix))
         return false;
-    return IsMiddleOfCopyName(name.substr(file.size() + 1, name.size() - file.size() - 1 - kCopySuffix.size()));
+    return name.substr(file.size() + 1, kRandomCharacters).find_first_not_of(kNameCharacters) == std::string_view::npos;
 }
 
 /// Removes the copies of `target` that replacements left when they were killed before their rename, which nothing
 /// else would ever remove. Whether a copy's writer still runs cannot be told (it may run in another pid namespace or
-/// on another host of a network folder), so only a copy that nobody has written for an hour by `now`, the folder's
-/// own clock, goes. A name that is not exactly one of ours, a file of another user's, anything that is not a plain
-/// file, and a file with another name too, stay.
+/// on another host of a network folder), so only a copy that nobody has written for an hour by `now`, the file
+/// system's own clock, goes. A name that is not exactly one of ours, a file of another user's, anything that is not a
+/// plain file, and a file with another name too, stay.
 void RemoveAbandonedCopies(const std::filesystem::path& target, time_t now) {
     const std::string file = target.filename().string();
     std::error_code error;
@@ -141,7 +127,7 @@ Copy OpenCopy(const std::filesystem::path& target) {
             return fd >= 0;
         });
     if (fd < 0) return copy;
-    // The new file's time is the folder's clock.
+    // The new file's time is the file system's clock, which on a network folder need not be this host's.
     struct stat made;
     if (fstat(fd, &made) == 0) RemoveAbandonedCopies(target, made.st_mtime);
     copy.file = fdopen(fd, "wb");

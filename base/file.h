@@ -27,8 +27,8 @@ std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_
 /// The new file has no name while it is written where the file system allows that, so a killed save leaves nothing;
 /// it is named "<path>.XXXXXX.part" (six random letters and digits) just before the rename, and elsewhere from the
 /// start, the name being drawn anew whenever it is taken, as mkstemp does, so that no two copies ever meet. A copy that
-/// nobody has written for an hour by the folder's clock, as the new copy's time tells it, a plain file of this user's
-/// with no other name under exactly such a name (or "<path>.<process id>.part", which earlier versions gave), is taken
-/// for one that a killed save left, and removed. No other file is touched, and no folder's time is set.
+/// nobody has written for an hour by the file system's clock, as the new copy's time tells it, a plain file of this
+/// user's with no other name under exactly such a name, is taken for one that a killed save left, and removed. No other
+/// file is touched, and no folder's time is set.
 [[nodiscard]] bool ReplaceFile(const std::string& path, const std::function<bool(FILE*)>& write);
 [[nodiscard]] bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);

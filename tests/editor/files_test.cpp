@@ -189,9 +189,6 @@ timespec WrittenAt(const std::string& name) {
 bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
-    const pid_t ended = InChild([](int) {}).pid;
-    const auto copy = [](auto middle) { return "map.vyk." + std::to_string(middle) + ".part"; };
-    constexpr long kPidLimit = 1 << 22;
     dir.Write("precious", "x");
     dir.Write("other.vyk", "x");
 
@@ -204,19 +201,13 @@ TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
         bool stays;
     } cases[] = {
         {"an old copy", "map.vyk.Zq09xA.part", kFile, 61, false},
-        {"an old copy of a writer that ended", copy(ended), kFile, 120, false},
-        {"an old copy of the largest pid", copy(kPidLimit - 1), kFile, 61, false},
-        {"an old copy, though its number runs here", copy(getppid()), kFile, 120, false},
-        {"an old copy of this process's own number", copy(getpid()), kFile, 120, false},
         {"a copy being written", "map.vyk.aaaaaa.part", kFile, 0, true},
         {"a copy written 59 minutes ago, maybe by another host", "map.vyk.Zq09xB.part", kFile, 59, true},
         {"five characters", "map.vyk.Zq09x.part", kFile, 120, true},
         {"seven characters", "map.vyk.Zq09xAB.part", kFile, 120, true},
         {"a character that is neither letter nor digit", "map.vyk.Zq09-A.part", kFile, 120, true},
-        {"a pid with a leading zero", "map.vyk.0" + std::to_string(kPidLimit - 1) + ".part", kFile, 120, true},
-        {"a pid that Linux never gives", copy(kPidLimit), kFile, 120, true},
+        {"a process id, by which no save names its copy", "map.vyk.4321.part", kFile, 120, true},
         {"no middle", "map.vyk..part", kFile, 120, true},
-        {"a signed number", "map.vyk.+3.part", kFile, 120, true},
         {"a copy of another file", "other.vyk.Zq09xA.part", kFile, 120, true},
         {"a folder", "map.vyk.folder.part", kFolder, 120, true},
         {"a link", "map.vyk.linkto.part", kLink, 120, true},
@@ -365,7 +356,7 @@ std::string MapFiles(const std::map<std::string, timespec>& planted) {
 
 constexpr uid_t kNobody = 65534;
 
-TEST_F(Files, ASaveLandsBesideACopyOfItsOwnNumberAndALiveWritersInAnyFolder) {
+TEST_F(Files, ASaveLandsBesideOtherCopiesAndALiveWritersInAnyFolder) {
     const struct {
         const char* folder;
         bool unnamed_files;
@@ -407,6 +398,8 @@ TEST_F(Files, ASaveLandsBesideACopyOfItsOwnNumberAndALiveWritersInAnyFolder) {
                         Tell(told, Failed("cannot plant " + name) + "\n");
                     if (minutes_ago) WrittenMinutesAgo(name, minutes_ago);
                 };
+                // Each save is the first process of a pid namespace of its own, as the live writer's is, so that
+                // copies named by the process id would meet.
                 const auto save = [&](const std::string& when) {
                     struct stat before = {};
                     stat(".", &before);
@@ -424,12 +417,13 @@ TEST_F(Files, ASaveLandsBesideACopyOfItsOwnNumberAndALiveWritersInAnyFolder) {
                 };
 
                 plant("map.vyk", "old", 0);
-                plant("map.vyk.1.part", "left two hours ago", 120);
+                plant("map.vyk.Zq09xA.part", "left two hours ago", 120);
                 save("two hours ago");
                 Tell(told, MapFiles({}));
 
-                plant("map.vyk.1.part", "left half an hour ago", 30);
-                const std::map<std::string, timespec> planted = {{"map.vyk.1.part", WrittenAt("map.vyk.1.part")}};
+                plant("map.vyk.Zq09xA.part", "left half an hour ago", 30);
+                const std::map<std::string, timespec> planted = {
+                    {"map.vyk.Zq09xA.part", WrittenAt("map.vyk.Zq09xA.part")}};
                 int open_ends[2], go_ends[2];
                 if (pipe(open_ends) != 0 || pipe(go_ends) != 0) return Tell(told, "no pipe");
                 const pid_t writer = StartFirstOfItsOwn([&] {
@@ -460,9 +454,9 @@ TEST_F(Files, ASaveLandsBesideACopyOfItsOwnNumberAndALiveWritersInAnyFolder) {
                   "two hours ago: saved\n"
                   " map.vyk=ours\n"
                   "half an hour ago, beside a live writer: saved" +
-                      kept + "\n" + theirs + " map.vyk.1.part=left half an hour ago, untouched map.vyk=ours\n" +
+                      kept + "\n <copy>=left half an hour ago, untouched" + theirs + " map.vyk=ours\n" +
                       "their save is done\n"
-                      " map.vyk.1.part=left half an hour ago, untouched map.vyk=theirs\n")
+                      " <copy>=left half an hour ago, untouched map.vyk=theirs\n")
             << f.folder;
     }
     if (!cannot.empty()) GTEST_SKIP() << "not every folder can be had here:" << cannot;

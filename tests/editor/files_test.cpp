@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -138,28 +139,29 @@ TEST_F(Files, AWriteThatFailsLeavesTheOldFileWhole) {
     for (const char* path : {"old.vyk", kMaterialFilePath}) EXPECT_EQ(ReadFile(path).value().size(), 3u) << path;
 }
 
-struct Child {
-    pid_t pid;
-    std::string said;  ///< What it wrote to the pipe that it was given.
-};
-
-/// Runs `action(pipe)` in a child process and waits for its end.
+/// Runs `action(pipe)` in a child process, waits for its end, and gives what it wrote to the pipe.
 template <typename Action>
-Child InChild(Action action) {
+std::string InChild(Action action) {
     int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return {0, "no pipe"};
-    Child child = {fork()};
-    if (child.pid == 0) {
+    if (pipe(pipe_ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        return "no child";
+    }
+    if (child == 0) {
         close(pipe_ends[0]);
         action(pipe_ends[1]);
         _exit(0);
     }
     close(pipe_ends[1]);
+    std::string said;
     char buffer[256];
-    for (ssize_t count; (count = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) child.said.append(buffer, count);
+    for (ssize_t count; (count = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, count);
     close(pipe_ends[0]);
-    waitpid(child.pid, nullptr, 0);
-    return child;
+    waitpid(child, nullptr, 0);
+    return said;
 }
 
 /// Sets the time at which `name`, or the link of that name, was last written to `minutes` ago.
@@ -188,11 +190,15 @@ timespec WrittenAt(const std::string& name) {
 
 bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+constexpr uid_t kNobody = 65534;
+
 TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
     dir.Write("precious", "x");
+    dir.Write("forgotten", "x");
+    WrittenMinutesAgo("forgotten", 120);
     dir.Write("other.vyk", "x");
 
-    enum Kind { kFile, kFolder, kLink, kHardLink };
+    enum Kind { kFile, kOthersFile, kFolder, kLink, kHardLink };
     const struct {
         const char* what;
         std::string name;
@@ -201,6 +207,7 @@ TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
         bool stays;
     } cases[] = {
         {"an old copy", "map.vyk.Zq09xA.part", kFile, 61, false},
+        {"an old copy of another user's", "map.vyk.Zq09xC.part", kOthersFile, 120, true},
         {"a copy being written", "map.vyk.aaaaaa.part", kFile, 0, true},
         {"a copy written 59 minutes ago, maybe by another host", "map.vyk.Zq09xB.part", kFile, 59, true},
         {"five characters", "map.vyk.Zq09x.part", kFile, 120, true},
@@ -210,13 +217,23 @@ TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
         {"no middle", "map.vyk..part", kFile, 120, true},
         {"a copy of another file", "other.vyk.Zq09xA.part", kFile, 120, true},
         {"a folder", "map.vyk.folder.part", kFolder, 120, true},
-        {"a link", "map.vyk.linkto.part", kLink, 120, true},
+        {"a link to an old file of the user's with no other name", "map.vyk.linkto.part", kLink, 120, true},
         {"a second name of another file", "map.vyk.second.part", kHardLink, 120, true},
     };
+    std::string cannot;
+    std::vector<bool> planted;
     for (const auto& c : cases) {
-        if (c.kind == kFile) dir.Write(c.name, c.what);
+        planted.push_back(c.kind != kOthersFile || geteuid() == 0);
+        if (!planted.back()) {
+            cannot += std::string(" ") + c.what + ": only root can give a file to another user.";
+            continue;
+        }
+        if (c.kind == kFile || c.kind == kOthersFile) dir.Write(c.name, c.what);
+        if (c.kind == kOthersFile) {
+            ASSERT_EQ(chown(c.name.c_str(), kNobody, kNobody), 0) << std::strerror(errno);
+        }
         if (c.kind == kFolder) std::filesystem::create_directory(c.name);
-        if (c.kind == kLink) std::filesystem::create_symlink("precious", c.name);
+        if (c.kind == kLink) std::filesystem::create_symlink("forgotten", c.name);
         if (c.kind == kHardLink) std::filesystem::create_hard_link("precious", c.name);
         WrittenMinutesAgo(c.name, c.minutes_ago);
     }
@@ -226,15 +243,17 @@ TEST_F(Files, ASaveRemovesOnlyCopiesOfItsOwnNameThatNobodyWroteForAnHour) {
     ASSERT_EQ(Save(editor, "map.vyk"), "");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
+        if (!planted[i]) continue;
         EXPECT_EQ(std::filesystem::symlink_status(c.name).type() != std::filesystem::file_type::not_found, c.stays)
             << c.what;
         if (!c.stays) continue;
         EXPECT_TRUE(WrittenAt(c.name) == written[i]) << c.what;
-        if (c.kind == kFile) {
+        if (c.kind == kFile || c.kind == kOthersFile) {
             EXPECT_EQ(AsText(ReadFile(c.name).value_or(std::vector<uint8_t>())), c.what);
         }
     }
-    EXPECT_EQ(AsText(ReadFile("precious").value()), "x");
+    for (const char* name : {"precious", "forgotten"}) EXPECT_EQ(AsText(ReadFile(name).value()), "x") << name;
+    if (!cannot.empty()) GTEST_SKIP() << "not every copy can be planted here:" << cannot;
 }
 
 TEST_F(Files, AKilledSaveLeavesOnlyWhatALaterSaveRemoves) {
@@ -274,7 +293,9 @@ pid_t Start(std::vector<const char*> program, const char* log) {
 std::string Failed(const std::string& what, const char* log_name = nullptr) {
     const std::string reason = std::strerror(errno);
     const auto log = log_name ? ReadFile(log_name) : std::nullopt;
-    return what + ": " + (log && !log->empty() ? std::string(AsText(*log)) : reason);
+    std::string said = log ? std::string(AsText(*log)) : "";
+    while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
+    return what + ": " + (said.empty() ? reason : said);
 }
 
 /// Why the calling process cannot have mounts and pid namespaces of its own; empty once it has. A user who is not root
@@ -338,14 +359,19 @@ pid_t StartFirstOfItsOwn(Action action) {
 
 void Tell(int told, const std::string& what) { (void)!write(told, what.data(), what.size()); }
 
-/// The files whose names begin with "map.vyk", each with its content, and whether it was written since `planted`
-/// says it was; a copy of a random name is shown as "<copy>", and in the order of what is shown.
+/// The files whose names begin with "map.vyk", each with its content, its permissions, and whether it was written
+/// since `planted` says it was; a copy of a random name is shown as "<copy>", and in the order of what is shown.
 std::string MapFiles(const std::map<std::string, timespec>& planted) {
     std::set<std::string> shown;
     for (const std::string& name : NamesStartingWith("map.vyk")) {
         const bool random = name.size() == std::string_view("map.vyk.123456.part").size() && name.ends_with(".part");
         std::string file = (random ? "<copy>" : name) + "=";
         file += AsText(ReadFile(name).value_or(std::vector<uint8_t>()));
+        struct stat status = {};
+        lstat(name.c_str(), &status);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, " %03o", status.st_mode & 0777);
+        file += mode;
         if (planted.contains(name)) file += WrittenAt(name) == planted.at(name) ? ", untouched" : ", written since";
         shown.insert(file);
     }
@@ -354,149 +380,198 @@ std::string MapFiles(const std::map<std::string, timespec>& planted) {
     return said + "\n";
 }
 
-constexpr uid_t kNobody = 65534;
+/// When each file whose name begins with "map.vyk" was last written.
+std::map<std::string, timespec> MapFilesWritten() {
+    std::map<std::string, timespec> written;
+    for (const std::string& name : NamesStartingWith("map.vyk")) written[name] = WrittenAt(name);
+    return written;
+}
 
-TEST_F(Files, ASaveLandsBesideOtherCopiesAndALiveWritersInAnyFolder) {
+TEST_F(Files, ASaveLandsBesideOtherCopiesOrFailsLeavingTheFolderAsItWasInAnyFolder) {
     const struct {
         const char* folder;
         bool unnamed_files;
         bool owned;  ///< Whether the saving user owns the folder; if not, the user may write it all the same.
+        /// Whether /proc is missing, as in some chroots, so that an unnamed file could never be given its name.
+        bool without_proc = false;
     } folders[] = {
-        {"ordinary", true, true},
-        {"shared", true, false},
-        {"plain", false, true},
-        {"plain shared", false, false},
+        {"ordinary", true, true},       {"shared", true, false},        {"plain", false, true},
+        {"plain shared", false, false}, {"no proc", false, true, true},
     };
     std::string cannot;
     for (const auto& f : folders) {
-        const std::string said =
-            InChild([&](int told) {
-                // Whatever hangs ends this process, and with it the file system.
-                alarm(60);
-                if (!f.owned && getuid() != 0) return Tell(told, "cannot: only root can save as another user here");
-                const std::string no_namespaces = EnterNamespacesOfOurOwn();
-                if (!no_namespaces.empty()) return Tell(told, "cannot: " + no_namespaces);
-                pid_t server = 0;
-                const std::string no_folder = f.unnamed_files
-                                                  ? (std::filesystem::create_directory(f.folder), "")
-                                                  : MountFolderWithoutUnnamedFiles(f.folder, !f.owned, server);
-                const auto end_server = [&] {
-                    if (server > 0 && kill(server, SIGKILL) == 0) waitpid(server, nullptr, 0);
-                };
-                if (!no_folder.empty()) {
-                    end_server();
-                    return Tell(told, "cannot: " + no_folder);
-                }
-                const uid_t saver = f.owned ? getuid() : kNobody;
-                if (!f.owned && (chmod(dir.path.c_str(), 0711) != 0 || chmod(f.folder, 0777) != 0))
-                    return Tell(told, "cannot: " + Failed("no folder for everybody"));
-                std::filesystem::current_path(f.folder);
-                const auto as_saver = [&] { return f.owned || (setgid(kNobody) == 0 && setuid(kNobody) == 0); };
-                const auto plant = [&](const std::string& name, const std::string& content, int minutes_ago) {
-                    std::ofstream(name) << content;
-                    if (chmod(name.c_str(), 0666) != 0 || chown(name.c_str(), saver, saver) != 0)
-                        Tell(told, Failed("cannot plant " + name) + "\n");
-                    if (minutes_ago) WrittenMinutesAgo(name, minutes_ago);
-                };
-                // Each save is the first process of a pid namespace of its own, as the live writer's is, so that
-                // copies named by the process id would meet.
-                const auto save = [&](const std::string& when) {
-                    struct stat before = {};
-                    stat(".", &before);
-                    bool kept = false;
-                    waitpid(StartFirstOfItsOwn([&] {
-                                const bool saved = as_saver() && ReplaceFile("map.vyk", [&](FILE* file) {
-                                                       struct stat now = {};
-                                                       kept = stat(".", &now) == 0 && now.st_mtim == before.st_mtim;
-                                                       return std::fputs("ours", file) >= 0;
-                                                   });
-                                Tell(told, when + ": " + (saved ? "saved" : std::strerror(errno)) +
-                                               (f.unnamed_files && kept ? ", the folder's time kept" : "") + "\n");
-                            }),
-                            nullptr, 0);
-                };
-
-                plant("map.vyk", "old", 0);
-                plant("map.vyk.Zq09xA.part", "left two hours ago", 120);
-                save("two hours ago");
-                Tell(told, MapFiles({}));
-
-                plant("map.vyk.Zq09xA.part", "left half an hour ago", 30);
-                const std::map<std::string, timespec> planted = {
-                    {"map.vyk.Zq09xA.part", WrittenAt("map.vyk.Zq09xA.part")}};
-                int open_ends[2], go_ends[2];
-                if (pipe(open_ends) != 0 || pipe(go_ends) != 0) return Tell(told, "no pipe");
-                const pid_t writer = StartFirstOfItsOwn([&] {
-                    char go;
-                    const bool saved = as_saver() && ReplaceFile("map.vyk", [&](FILE* file) {
-                                           return std::fputs("theirs", file) >= 0 && std::fflush(file) == 0 &&
-                                                  write(open_ends[1], "", 1) == 1 && read(go_ends[0], &go, 1) == 1;
-                                       });
-                    Tell(told, saved ? "their save is done\n" : "their save failed\n");
-                });
-                close(open_ends[1]);
-                char is_open;
-                if (read(open_ends[0], &is_open, 1) != 1) return Tell(told, "their copy was never open\n");
-                save("half an hour ago, beside a live writer");
-                Tell(told, MapFiles(planted));
-                (void)!write(go_ends[1], "", 1);
-                waitpid(writer, nullptr, 0);
-                Tell(told, MapFiles(planted));
+        const std::string said = InChild([&](int told) {
+            // Whatever hangs ends this process, and with it the file system.
+            alarm(60);
+            // Without a umask a new file is given 0666, unless the save gives it the 0640 of the map.
+            umask(0);
+            if (!f.owned && getuid() != 0) return Tell(told, "cannot: only root can save as another user here");
+            const std::string no_namespaces = EnterNamespacesOfOurOwn();
+            if (!no_namespaces.empty()) return Tell(told, "cannot: " + no_namespaces);
+            if (f.without_proc && mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                return Tell(told, "cannot: " + Failed("/proc cannot be hidden"));
+            pid_t server = 0;
+            const std::string no_folder = f.unnamed_files || f.without_proc
+                                              ? (std::filesystem::create_directory(f.folder), "")
+                                              : MountFolderWithoutUnnamedFiles(f.folder, !f.owned, server);
+            const auto end_server = [&] {
+                if (server > 0 && kill(server, SIGKILL) == 0) waitpid(server, nullptr, 0);
+            };
+            if (!no_folder.empty()) {
                 end_server();
-            }).said;
+                return Tell(told, "cannot: " + no_folder);
+            }
+            const uid_t saver = f.owned ? getuid() : kNobody;
+            if (!f.owned && (chmod(dir.path.c_str(), 0711) != 0 || chmod(f.folder, 0777) != 0))
+                return Tell(told, "cannot: " + Failed("no folder for everybody"));
+            std::filesystem::current_path(f.folder);
+            const auto as_saver = [&] { return f.owned || (setgid(kNobody) == 0 && setuid(kNobody) == 0); };
+            const auto plant = [&](const std::string& name, const std::string& content, int minutes_ago,
+                                   mode_t mode = 0666) {
+                std::ofstream(name) << content;
+                if (chmod(name.c_str(), mode) != 0 || chown(name.c_str(), saver, saver) != 0)
+                    Tell(told, Failed("cannot plant " + name) + "\n");
+                if (minutes_ago) WrittenMinutesAgo(name, minutes_ago);
+            };
+            // Each save is the first process of a pid namespace of its own, as the live writer's is, so that
+            // copies named by the process id would meet.
+            const auto save = [&](const std::string& when, bool fails = false) {
+                struct stat before = {};
+                stat(".", &before);
+                bool kept = false;
+                waitpid(StartFirstOfItsOwn([&] {
+                            const bool saved = as_saver() && ReplaceFile("map.vyk", [&](FILE* file) {
+                                                   struct stat now = {};
+                                                   kept = stat(".", &now) == 0 && now.st_mtim == before.st_mtim;
+                                                   if (!fails) return std::fputs("ours", file) >= 0;
+                                                   std::fputs("half", file);
+                                                   std::fflush(file);
+                                                   errno = ENOSPC;  // As a full disk says.
+                                                   return false;
+                                               });
+                            Tell(told, when + ": " + (saved ? "saved" : std::strerror(errno)) +
+                                           (f.unnamed_files && kept ? ", the folder's time kept" : "") + "\n");
+                        }),
+                        nullptr, 0);
+            };
+
+            plant("map.vyk", "old", 0, 0640);
+            plant("map.vyk.Zq09xA.part", "left two hours ago", 120);
+            save("two hours ago");
+            Tell(told, MapFiles({}));
+
+            plant("map.vyk.Zq09xA.part", "left half an hour ago", 30);
+            const std::map<std::string, timespec> planted = {{"map.vyk.Zq09xA.part", WrittenAt("map.vyk.Zq09xA.part")}};
+            int open_ends[2], go_ends[2];
+            if (pipe(open_ends) != 0 || pipe(go_ends) != 0) return Tell(told, "no pipe");
+            const pid_t writer = StartFirstOfItsOwn([&] {
+                char go;
+                const bool saved = as_saver() && ReplaceFile("map.vyk", [&](FILE* file) {
+                                       return std::fputs("theirs", file) >= 0 && std::fflush(file) == 0 &&
+                                              write(open_ends[1], "", 1) == 1 && read(go_ends[0], &go, 1) == 1;
+                                   });
+                Tell(told, saved ? "their save is done\n" : "their save failed\n");
+            });
+            close(open_ends[1]);
+            char is_open;
+            if (read(open_ends[0], &is_open, 1) != 1) return Tell(told, "their copy was never open\n");
+            save("half an hour ago, beside a live writer");
+            Tell(told, MapFiles(planted));
+            (void)!write(go_ends[1], "", 1);
+            waitpid(writer, nullptr, 0);
+            Tell(told, MapFiles(planted));
+
+            const std::map<std::string, timespec> before_failure = MapFilesWritten();
+            save("a save whose write fails", true);
+            Tell(told, MapFiles(before_failure));
+            end_server();
+        });
         if (said.starts_with("cannot: ")) {
             cannot += std::string(" ") + f.folder + ": " + said.substr(8) + ".";
             continue;
         }
         const std::string kept = f.unnamed_files ? ", the folder's time kept" : "";
-        const std::string theirs = f.unnamed_files ? "" : " <copy>=theirs";
+        const std::string theirs = f.unnamed_files ? "" : " <copy>=theirs 640";
         EXPECT_EQ(said,
                   "two hours ago: saved\n"
-                  " map.vyk=ours\n"
+                  " map.vyk=ours 640\n"
                   "half an hour ago, beside a live writer: saved" +
-                      kept + "\n <copy>=left half an hour ago, untouched" + theirs + " map.vyk=ours\n" +
+                      kept + "\n <copy>=left half an hour ago 666, untouched" + theirs +
+                      " map.vyk=ours 640\n"
                       "their save is done\n"
-                      " <copy>=left half an hour ago, untouched map.vyk=theirs\n")
+                      " <copy>=left half an hour ago 666, untouched map.vyk=theirs 640\n"
+                      "a save whose write fails: No space left on device" +
+                      kept +
+                      "\n"
+                      " <copy>=left half an hour ago 666, untouched map.vyk=theirs 640, untouched\n")
             << f.folder;
     }
     if (!cannot.empty()) GTEST_SKIP() << "not every folder can be had here:" << cannot;
 }
 
-TEST_F(Files, AFolderThatRefusesTheSaveIsNamedAsTheCause) {
+/// Each file and folder in `folder`, with the content of each file, in the order of their names.
+std::string Listing(const std::filesystem::path& folder) {
+    std::set<std::string> shown;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        shown.insert(entry.is_directory()
+                         ? name + "/"
+                         : name + "=" + std::string(AsText(ReadFile(entry.path()).value_or(std::vector<uint8_t>()))));
+    }
+    std::string said;
+    for (const std::string& file : shown) said += " " + file;
+    return said;
+}
+
+TEST_F(Files, ARefusedSaveNamesItsCauseAndLeavesTheFolderAsItWas) {
     const struct {
         const char* folder;
         mode_t mode;
+        mode_t map_mode;
         uid_t owner;  ///< Of the folder and the map.
+        bool folder_named;
         const char* said;
     } cases[] = {
-        {"locked", 0555, kNobody, ": Permission denied: the folder takes no new file, which saving the map needs"},
-        {"sticky", 01777, 0, ": Operation not permitted: only the map's owner may replace it in this folder"},
+        {"locked", 0555, 0666, kNobody, true,
+         ": Permission denied: the folder takes no new file, which saving the map needs"},
+        {"sticky", 01777, 0666, 0, true,
+         ": Operation not permitted: only the map's owner may replace it in this folder"},
+        {"write-protected", 0755, 0444, kNobody, false, ": Permission denied"},
     };
     const std::string longest(255, 'm');
     std::ofstream(longest) << "old";
+    const std::string before = Listing(".");
     EXPECT_EQ(Save(editor, longest),
               longest + ": File name too long: the copy that a save writes beside the map has a longer name");
-    EXPECT_EQ(AsText(ReadFile(longest).value()), "old");
+    EXPECT_EQ(Listing("."), before);
+    std::string cannot;
     for (const auto& c : cases) {
         const std::string map = c.folder + std::string("/map.vyk");
         dir.Write(map, "old");
-        const std::string said =
-            InChild([&](int told) {
-                // Root may add and replace files anywhere, so the save is made as nobody, who is missing where only
-                // root is mapped, as in a user namespace of one user.
-                if (geteuid() != 0 && c.owner == 0) return Tell(told, "cannot: only root can own the map here");
-                if (geteuid() == 0 && (chmod(dir.path.c_str(), 0711) != 0 || chown(c.folder, c.owner, c.owner) != 0 ||
-                                       chown(map.c_str(), c.owner, c.owner) != 0 || chmod(map.c_str(), 0666) != 0 ||
-                                       chmod(c.folder, c.mode) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-                    return Tell(told, std::string("cannot: root cannot become nobody here: ") + std::strerror(errno));
-                chmod(c.folder, c.mode);
-                Tell(told, Save(editor, map));
-            }).said;
+        const std::string listed = Listing(c.folder);
+        const std::string said = InChild([&](int told) {
+            // Root may add and replace files anywhere, and write any file, so the save is made as nobody, who is
+            // missing where only root is mapped, as in a user namespace of one user.
+            const bool root = geteuid() == 0;
+            if (!root && c.owner == 0) return Tell(told, "cannot: only root can own the map here");
+            if (root && (chmod(dir.path.c_str(), 0711) != 0 || chown(c.folder, c.owner, c.owner) != 0 ||
+                         chown(map.c_str(), c.owner, c.owner) != 0))
+                return Tell(told, Failed("root cannot give the map away"));
+            if (chmod(map.c_str(), c.map_mode) != 0 || chmod(c.folder, c.mode) != 0)
+                return Tell(told, Failed("cannot set the permissions"));
+            if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                return Tell(told, "cannot: " + Failed("root cannot become nobody here"));
+            Tell(told, Save(editor, map));
+        });
         std::filesystem::permissions(c.folder, std::filesystem::perms::owner_all);
-        if (said.starts_with("cannot: ")) GTEST_SKIP() << c.folder << ": " << said;
-        EXPECT_EQ(said, std::filesystem::canonical(c.folder).string() + c.said);
-        EXPECT_EQ(AsText(ReadFile(map).value()), "old") << c.folder;
+        if (said.starts_with("cannot: ")) {
+            cannot += std::string(" ") + c.folder + ": " + said.substr(8) + ".";
+            continue;
+        }
+        EXPECT_EQ(said, (c.folder_named ? std::filesystem::canonical(c.folder).string() : map) + c.said);
+        EXPECT_EQ(Listing(c.folder), listed) << c.folder;
     }
+    if (!cannot.empty()) GTEST_SKIP() << "not every folder can be had here:" << cannot;
 }
 
 TEST_F(Files, MaterialsAreImportedAsFarAsTheFileGoes) {

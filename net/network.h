@@ -82,9 +82,10 @@ void TCP_CLEANUP();
 /// Finds the IPv4 address of `host`, or with a null `host` the one to listen on. Returns getaddrinfo's code, 0 on
 /// success.
 int TCP_RESOLVE(const char* host, const char* port, sockaddr_in& address);
-/// Sets a connection up for a game: small messages leave at once, an outage of 20 s on the way is ridden out, and once
-/// 50 s have passed without a sign of a peer whose host vanished, every read and write of the socket fails. A peer
-/// whose host answers is never ended by that.
+/// Sets a connection up for a game: small messages leave at once, and an outage of up to 20 s on the way is ridden out.
+/// Every read and write of the socket fails once what this end sent has waited 50 s to be acknowledged, or once the
+/// peer's host has answered nothing for 50 s; so a longer outage can end the connection after the link came back. A
+/// peer whose host acknowledges is never ended by that.
 void TCP_TUNE(int sock);
 /// Ends the connection and wakes every thread that waits on it. The descriptor stays taken until TCP_CLOSE, which
 /// makes this the safe way to stop a socket that another thread uses.

@@ -1,5 +1,5 @@
-// What the server lets its players and their addresses do, and how much it holds for them: every limit of the relay,
-// each with its reason. The operator's table of them, with what each costs, is in docs/operating.md.
+// What the server lets its players and their addresses do, and how much it holds for them, each with its reason. The
+// operator's table of them, with what each costs, is in docs/operating.md.
 #pragma once
 
 #include <cstddef>
@@ -7,13 +7,19 @@
 
 // Places
 
+/// The places of the server, which the answer to every join tells the client: each one costs a thread and a queue.
 constexpr int kMaxPlayers = 50;
 /// The places that the connections from one IPv4 address may hold at once, whether they join or not: room for a
 /// household or a LAN party, and never so many that one address keeps everybody else out. A connection beyond it is
 /// closed at once, like the 51st.
 constexpr int kMaxPlacesPerAddress = kMaxPlayers / 2;
-/// How long a connection may hold a slot before it has finished its handshake and joined.
+/// How long a connection may hold a slot before it has finished its handshake and joined: room for both over a slow
+/// link.
 constexpr int kJoinTimeoutMs = 10'000;
+/// The connections that the system has set up and the accept loop has not yet taken, which the system caps at
+/// net.core.somaxconn: room for every place of a full server to be asked for at once, twice over. When more come faster
+/// than the loop takes them, the system drops those beyond it, whose systems try again a second later.
+constexpr int kBacklog = 128;
 
 // Allowances
 
@@ -55,7 +61,8 @@ constexpr int kDoorAddresses = 4096;
 
 // Queues
 
-/// A player with this many messages waiting misses further poses, which a later one makes up for.
+/// A player with this many messages waiting misses further poses, which a later one makes up for. It bounds what a
+/// client that stops posing pins in memory, poses being most of what is relayed.
 constexpr int kPoseQueueLimit = 500;
 /// Nothing makes up for a join, a phrase or an exit, so a player with this many waiting is disconnected instead.
 constexpr int kQueueLimit = 5000;

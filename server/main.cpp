@@ -6,8 +6,8 @@
 #include "engine/game/sprites.h"
 #include "engine/host/host.h"
 #include "engine/map/map.h"
+#include "server/process.h"
 #include "server/relay.h"
-#include "server/stop_signals.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ World* world = nullptr;
 MyMaterial* GetMaterialArr() { return mat.data(); }
 
 int main() {
-    TakeStopSignals();
+    SetUpStandardFilesAndSignals();
     // The log writes its lines itself as they come; this makes the few messages printed directly appear at once too,
     // also in a file or a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

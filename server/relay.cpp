@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kBacklog = 128;
 /// The pause after a passing failure of accept, so that the loop does not spin while descriptors or memory are short.
 constexpr int kAcceptRetryMs = 50;
 

@@ -5,9 +5,9 @@
 // client gets news at the rate at which it plays, and one that stops reading holds up nobody but itself: it first
 // misses poses, and in the end it is disconnected.
 //
-// The player slots are static, so a process runs one server at a time. The log goes to standard output, through a
-// queue that a thread of its own writes out, so that nobody waits for the log's reader (server/internal/log.h). The
-// limits of it all are in server/limits.h, and the stop signals in server/stop_signals.h.
+// The player slots are static, so a process runs one server at a time. The log goes to standard output
+// (server/internal/log.h), the limits of it all are in server/limits.h, and the process's standard files and stop
+// signals are set up by server/process.h.
 #pragma once
 
 #include "server/limits.h"

@@ -1,15 +1,10 @@
-// The server's log, on standard output. Every line goes into one queue in memory, in the order in which it was logged,
-// and a thread of the log's own writes the queue out. So whoever reads the output, or stops reading it, holds up no
-// connection's thread and not the accept loop: a line costs its sender the formatting and a copy, never a wait.
+// The server's log, on standard output. Every line goes into one bounded queue in memory, in the order in which it was
+// logged, and a thread of the log's own writes the queue out. So whoever reads the output, or stops reading it, holds
+// up no connection's thread and not the accept loop: a line costs its sender the formatting and a copy, never a wait.
 //
-// The queue is bounded. While it is full, a new line is dropped and counted, and so is every line after it until the
-// queue has been taken out; the count then follows the lines that were taken, as one line of its own. An output that
-// is full is waited for meanwhile, whether it blocks or not, and one that fails (a full disk, a reader that has gone)
-// loses whole lines, which the next such line counts too. A line that the output took in part is finished first once
-// it takes more. So the lines that do appear are whole and keep their order and their texts, and the place where some
-// are missing says how many. Lines go out a few whole ones at a time, never more than a pipe takes in one piece, so
-// even a process that ends while its output is stalled leaves no part of a line in a pipe; only SIGKILL or a crash can
-// cut a line short in a file.
+// A line that finds the queue full, and every line after it until the queue has been taken out, is dropped and
+// counted, so the lines keep their order; so are the lines that the output fails to take. The lines that appear are
+// whole, and the count stands where lines are missing (docs/operating.md shows the operator what that looks like).
 #pragma once
 
 #include <cstdint>

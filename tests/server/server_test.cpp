@@ -29,8 +29,8 @@
 #include "server/internal/door.h"
 #include "server/internal/log.h"
 #include "server/internal/players.h"
+#include "server/process.h"
 #include "server/relay.h"
-#include "server/stop_signals.h"
 #include "tests/net/loopback.h"
 #include "tests/support/eventually.h"
 
@@ -1012,7 +1012,7 @@ void StopJustAfterTwoExits(int output, int ignored, int number) {
     else
         new StalledOutput;  // For as long as the process lives.
     if (ignored) std::signal(ignored, SIG_IGN);
-    TakeStopSignals();
+    SetUpStandardFilesAndSignals();
     const RunningServer server;
     const Player watcher(server.Connect("127.0.0.2"), "ann");
     const Player bob(server.Connect("127.0.0.3"), "bob");
@@ -1081,7 +1081,7 @@ void StopWhileStarting() {
     fcntl(ends[1], F_SETPIPE_SZ, 4096);
     dup2(ends[1], STDOUT_FILENO);
     close(ends[1]);
-    TakeStopSignals();
+    SetUpStandardFilesAndSignals();
     for (int i = 0; i < 40; ++i) Log("%0200d", i);  // More than the pipe holds.
     kill(getpid(), SIGTERM);
     int waiting = 0;
@@ -1103,7 +1103,7 @@ TEST(Log, AServerStoppedWhileStartingEndsByTheSignal) {
 void StopWithoutStandardFiles() {
     close(STDIN_FILENO);
     close(STDOUT_FILENO);
-    TakeStopSignals();
+    SetUpStandardFilesAndSignals();
     StartLog();
     Log("SERVER awaits connections");
     StopLog();

@@ -1,4 +1,4 @@
-#include "server/stop_signals.h"
+#include "server/process.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -47,14 +47,19 @@ void* AwaitStopSignal(void* taken) {
     return nullptr;
 }
 
-}  // namespace
-
+/// Blocks the stop signals that were not ignored, and starts the thread that waits for them.
 void TakeStopSignals() {
-    OpenStandardFiles();
-    std::signal(SIGPIPE, SIG_IGN);
     static const sigset_t taken = TakenSignals();
     pthread_sigmask(SIG_BLOCK, &taken, nullptr);
     // Without the thread, the signals end the process as they always did.
     if (!THREAD_CREATE_DETACHED(AwaitStopSignal, const_cast<sigset_t*>(&taken)))
         pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+}
+
+}  // namespace
+
+void SetUpStandardFilesAndSignals() {
+    OpenStandardFiles();
+    std::signal(SIGPIPE, SIG_IGN);
+    TakeStopSignals();
 }

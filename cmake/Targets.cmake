@@ -84,15 +84,17 @@ endfunction()
 
 # glyphwalk_test(<name> SOURCES <file>... LINKS <target>... [GAME_DATA] [PROPERTIES <name> <value>...])
 #
-# A GoogleTest program. Each of its cases is a CTest test in a process of its own, labelled with the program's name.
+# A GoogleTest program. Each of its cases is a CTest test in a process of its own, labelled with the program's name. A
+# case counts as skipped by its exit status alone (tests/support/test_main.cpp).
 function(glyphwalk_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "GAME_DATA" "" "SOURCES;LINKS;PROPERTIES")
     add_executable(${name} ${arg_SOURCES})
-    target_link_libraries(${name} PRIVATE ${arg_LINKS} test_support GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${arg_LINKS} test_support test_main)
     if(arg_GAME_DATA)
         glyphwalk_use_game_data(${name})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name} ${arg_PROPERTIES})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS ${name} ${arg_PROPERTIES})
 endfunction()
 
 # glyphwalk_benchmark(<name> SOURCES <file>... LINKS <target>... [GAME_DATA])

@@ -10,10 +10,11 @@
 //
 // A thread of its own receives the server's messages and queues them for Server::Proc(), and another sends what
 // Server::Send hands it, so that the main thread, for which everything declared here is, never waits for the network
-// once it has joined. A link that is slow or down for a while only holds messages up: poses wait in one slot, where
-// each replaces the last, and everything else waits in order. Each message goes out whole. Only when the system gives
-// the server up (net/network.h, TCP_TUNE) do Server::Proc() or Server::Send drop the connection: `server` becomes null
-// and the game goes on alone.
+// once it has joined. A link that is slow or down for a while only holds messages up. The system holds no more than
+// a few KB that it has not put on the way (internal/game_server.h, kUnsentLimit); the rest waits here: poses in one
+// slot, where each replaces the last, and everything else in order. Each message goes out whole. Only when the system
+// gives the server up (net/network.h, TCP_TUNE) do Server::Proc() or Server::Send drop the connection: `server`
+// becomes null and the game goes on alone.
 #pragma once
 
 #include <string>
@@ -48,6 +49,9 @@ GameServer* JoinServer(const ServerAddress& address);
 /// When the thread cannot be started, the connection is closed and freed, and the result is false.
 [[nodiscard]] bool StartReceiving(GameServer* connection);
 
-/// Leaves the server in `server`, if there is one: what the player said goes out first, unless the link keeps it for
-/// more than a second. The world is not touched, so the other players' instances stay where they were last seen.
+/// Leaves the server in `server`, if there is one. What the player said goes out first, and the connection ends once
+/// the server has acknowledged all of it, or after a second at the most: what it has not acknowledged by then is lost.
+/// So is, then, what was said during an outage that ended a few seconds before, since the system's resends have backed
+/// off to seconds apart and the first after the outage may not come within that second. The world is not touched, so
+/// the other players' instances stay where they were last seen.
 void Disconnect();

@@ -10,7 +10,7 @@ anything failed, or in which nothing ran at all, ends with 1.
 import sys
 import unittest
 
-# The status by which a test says that it did not run here, as Automake has it; tests/e2e/CMakeLists.txt gives it to
+# The status by which a test says, by custom, that it did not run here; tests/e2e/CMakeLists.txt gives it to
 # ctest as the tests' SKIP_RETURN_CODE.
 SKIPPED = 77
 

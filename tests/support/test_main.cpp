@@ -17,7 +17,7 @@ using testing::TestPartResult;
 using testing::TestSuite;
 using testing::UnitTest;
 
-/// The status by which a test says that it did not run here, as Automake has it; glyphwalk_test gives it to ctest as
+/// The status by which a test says, by custom, that it did not run here; glyphwalk_test gives it to ctest as
 /// the cases' SKIP_RETURN_CODE.
 constexpr int kSkipped = 77;
 

@@ -1,6 +1,7 @@
 """What the end-to-end tests share: a private installation, processes that end with the test, and a terminal."""
 
 import fcntl
+import gzip
 import os
 import pathlib
 import pty
@@ -19,6 +20,8 @@ import pyte
 
 BUILD_DIR = pathlib.Path(os.environ["GLYPHWALK_BUILD_DIR"])
 
+# A glyph that nothing else on the screen has.
+MARK = "¥"
 # Only a failing test waits this long, so it can allow for sanitizers on a busy machine.
 PATIENCE_SECONDS = 60
 
@@ -41,6 +44,18 @@ def require_own_network(doing):
     if not own_network:
         raise unittest.SkipTest(f"cannot run here: it {doing} in a network of its own, which this system does not "
                                 "give (unshare -rn)")
+
+
+def mark_sprite():
+    """A player's sprite file whose every frame is one MARK, well clear of the ground."""
+    layout = "118"  # One angle, one frame standing and eight walking.
+    width = 2 * (1 + 8)  # With the reflections.
+    black, blue, white = b"\0\0\0", b"\0\0\xff", b"\xff\xff\xff"
+    content = struct.pack("<2i", -1, 3)
+    for row, background in (layout.ljust(width), black), ("Z" * width, black), (MARK * width, blue):
+        content += struct.pack("<2i", width, 1)
+        content += b"".join(struct.pack("<i", glyph) + white + background for glyph in row.encode("cp437"))
+    return gzip.compress(content)
 
 
 class ProgramTest(unittest.TestCase):

@@ -1,10 +1,15 @@
-"""What the end-to-end tests share: a private installation, processes that end with the test, and a terminal."""
+"""What the end-to-end tests share: a private installation, processes that end with the test, a terminal, players
+that speak the protocol themselves, and a link of the test's own with a round trip."""
 
+import asyncio
+import dataclasses
 import fcntl
 import gzip
+import itertools
 import os
 import pathlib
 import pty
+import sys
 import select
 import shutil
 import signal
@@ -17,8 +22,13 @@ import time
 import unittest
 
 import pyte
+import websockets
+
+import delay_link
 
 BUILD_DIR = pathlib.Path(os.environ["GLYPHWALK_BUILD_DIR"])
+HERE = pathlib.Path(__file__).parent
+PORT = 8080
 
 # A glyph that nothing else on the screen has.
 MARK = "¥"
@@ -68,9 +78,10 @@ class ProgramTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.home)
         shutil.copytree(BUILD_DIR / "data", self.home, dirs_exist_ok=True)
 
-    def start(self, program, *arguments, **options):
-        """Starts one of our programs with the options of subprocess.Popen. It does not outlive the test."""
-        process = subprocess.Popen([BUILD_DIR / "bin" / program, *arguments], cwd=self.home, **options)
+    def start(self, program, *arguments, inside=(), **options):
+        """Starts one of our programs with the options of subprocess.Popen, as an argument of the command `inside` if
+        one is given (such as unshare -n). It does not outlive the test."""
+        process = subprocess.Popen([*inside, BUILD_DIR / "bin" / program, *arguments], cwd=self.home, **options)
         self.addCleanup(process.wait)
         self.addCleanup(process.kill)
         return process
@@ -171,3 +182,133 @@ class Terminal:
 
     def settings_are_restored(self):
         return termios.tcgetattr(self.slave) == self.settings_before
+
+
+def pose(x):
+    """An own pose: stance, position and direction, then equipment."""
+    return b"P" + struct.pack("<3B4f", 0, 0, 0, x, 0, 0, 0) + b"\0\0"
+
+
+@dataclasses.dataclass
+class Player:
+    connection: object  # A client connection of websockets.
+    id: int
+
+    async def send(self, message):
+        await self.connection.send(message)
+
+    async def sync(self):
+        """Returns once the server has dealt with all that was sent."""
+        await self.send(b"Labc")
+        while await self.connection.recv() != b"labc":
+            pass
+
+
+async def join(name, address, server="127.0.0.1"):
+    """A player at `address` that has joined. Nothing is sent on its behalf: no pings, no poses."""
+    connection = await websockets.connect(f"ws://{server}:{PORT}/ws/y5/", local_addr=(address, 0),
+                                          ping_interval=None, close_timeout=0.1)
+    await connection.send(b"J" + name.encode().ljust(31, b"\0"))
+    answer = await connection.recv()
+    if answer[:2] != b"j\x32":
+        raise AssertionError(f"{name} at {address} got {answer!r} for an answer to its join")
+    return Player(connection, answer[2] | answer[3] << 8)
+
+
+class Watcher:
+    """A player who moves ten times a second and notes when it hears of the others, and what they say."""
+
+    def __init__(self, player):
+        self.connection = player.connection
+        self.ids = {}  # By name.
+        self.moved = {}  # Of each id, when its last pose came.
+        self.exits = {}  # Of each id, when its exit came.
+        self.said = {}  # Of each id, the texts of its phrases in the order in which they came.
+        self.tasks = [asyncio.create_task(self.move()), asyncio.create_task(self.listen())]
+
+    async def move(self):
+        for step in itertools.count():
+            await self.connection.send(pose(step % 100))
+            await asyncio.sleep(0.1)
+
+    async def listen(self):
+        async for message in self.connection:
+            now = time.monotonic()
+            if message[:1] == b"j" and len(message) == 56:
+                self.ids[message[24:].rstrip(b"\0").decode()] = message[20] | message[21] << 8
+            elif message[:1] == b"p":
+                self.moved[message[22] | message[23] << 8] = now
+            elif message[:1] == b"e":
+                self.exits[message[2] | message[3] << 8] = now
+            elif message[:1] == b"t":
+                text = message[4:4 + message[1]].decode(errors="replace")
+                self.said.setdefault(message[2] | message[3] << 8, []).append(text)
+
+    async def wait_until(self, condition, what):
+        deadline = time.monotonic() + PATIENCE_SECONDS
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the watcher gave up waiting for {what}")
+            await asyncio.sleep(0.02)
+
+
+def require_tun_devices():
+    """Skips the module unless it may make TUN devices, which Link needs. Call it after require_own_network."""
+    try:
+        os.close(delay_link.open_tun("probe"))
+    except OSError as error:
+        raise unittest.SkipTest(f"cannot run here: it needs TUN devices, which this system does not give ({error})")
+
+
+def ip(*arguments, namespace_of=None):
+    enter = ["nsenter", "-t", str(namespace_of), "-n"] if namespace_of else []
+    subprocess.run([*enter, "ip", *arguments], check=True)
+
+
+class Link:
+    """The real server in a network of its own, joined to the test's by a link of the test's own (delay_link.py),
+    which delays every packet by `delay_ms` each way and, between `cut` and `mend`, drops every packet to or from the
+    addresses in `cut_off`. The server is at SERVER; the test's end of the link has PLAYER and WATCHER. It needs a
+    network of the test's own and TUN devices (require_own_network, require_tun_devices), and ends with the test."""
+
+    PLAYER = "10.7.0.1"
+    SERVER = "10.7.0.2"
+    WATCHER = "10.7.0.3"
+
+    def __init__(self, test, delay_ms, cut_off=(PLAYER,)):
+        self.server = test.start_logged("glyphwalk-server", inside=["unshare", "-n"])
+        self.relay = subprocess.Popen([sys.executable, HERE / "delay_link.py", "near", "far", str(delay_ms), *cut_off],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        test.addCleanup(self.relay.wait)
+        test.addCleanup(self.relay.stdin.close)
+        test.assertEqual(self.relay.stdout.readline(), "ready\n")
+        for address in (self.PLAYER, self.WATCHER):
+            ip("addr", "add", f"{address}/24", "dev", "near")
+        ip("link", "set", "near", "up")
+        ip("link", "set", "far", "netns", str(self.server.pid))
+        ip("addr", "add", f"{self.SERVER}/24", "dev", "far", namespace_of=self.server.pid)
+        ip("link", "set", "far", "up", namespace_of=self.server.pid)
+        wait_until(lambda: "SERVER awaits" in self.server.output(), "the server to listen")
+
+    def _tell(self, command):
+        self.relay.stdin.write(command + "\n")
+        self.relay.stdin.flush()
+
+    def cut(self):
+        self._tell("cut")
+
+    def mend(self):
+        self._tell("mend")
+
+
+async def play_until(terminal, condition, what, started, bound_seconds, walks=True):
+    """Lets the client on `terminal` run, walking and turning if it `walks`, until `condition` holds, and returns how
+    long after `started` (on time.monotonic) that was; fails once `bound_seconds` after `started` have passed."""
+    for step in itertools.count():
+        if condition():
+            return time.monotonic() - started
+        if time.monotonic() > started + bound_seconds:
+            raise AssertionError(f"{what} did not come within {bound_seconds} s; the screen shows\n{terminal.text()}")
+        if walks:
+            terminal.type("\033[A" if step % 4 else "\033[D")
+        await asyncio.to_thread(terminal.refresh)

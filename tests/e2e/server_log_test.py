@@ -16,10 +16,8 @@ import signal
 import subprocess
 import threading
 import time
-import unittest
 
-from harness import BUILD_DIR, ProgramTest, require_own_network, wait_until
-from vanished_hosts_test import join, pose
+from harness import ProgramTest, join, pose, require_own_network, wait_until
 
 PLAYERS = 50
 PHRASES = 20

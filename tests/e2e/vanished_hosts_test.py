@@ -6,20 +6,17 @@ nothing tells either end, so only the timers of the connections can end them.
 
 import asyncio
 import dataclasses
-import itertools
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import time
 import unittest
 
 import websockets
 
-from harness import PATIENCE_SECONDS, ProgramTest, Terminal, require_own_network, wait_until
+from harness import PATIENCE_SECONDS, ProgramTest, Terminal, Watcher, join, pose, require_own_network, wait_until
 
-PORT = 8080
 # Every party has an address of its own. The server listens on all of 127.0.0.0/8, and one client dials it at an
 # address of its own, so that the server can vanish for that client alone.
 SERVER = "127.0.0.1"
@@ -55,70 +52,6 @@ def drop(address, *fields):
 
 def restore(address):
     nft(f"delete table ip {table(address)}")
-
-
-def pose(x):
-    """An own pose: stance, position and direction, then equipment."""
-    return b"P" + struct.pack("<3B4f", 0, 0, 0, x, 0, 0, 0) + b"\0\0"
-
-
-@dataclasses.dataclass
-class Player:
-    connection: object  # A client connection of websockets.
-    id: int
-
-    async def send(self, message):
-        await self.connection.send(message)
-
-    async def sync(self):
-        """Returns once the server has dealt with all that was sent."""
-        await self.send(b"Labc")
-        while await self.connection.recv() != b"labc":
-            pass
-
-
-async def join(name, address, server=SERVER):
-    """A player at `address` that has joined. Nothing is sent on its behalf: no pings, no poses."""
-    connection = await websockets.connect(f"ws://{server}:{PORT}/ws/y5/", local_addr=(address, 0),
-                                          ping_interval=None, close_timeout=0.1)
-    await connection.send(b"J" + name.encode().ljust(31, b"\0"))
-    answer = await connection.recv()
-    if answer[:2] != b"j\x32":
-        raise AssertionError(f"{name} at {address} got {answer!r} for an answer to its join")
-    return Player(connection, answer[2] | answer[3] << 8)
-
-
-class Watcher:
-    """A player who moves ten times a second and notes when it hears of the others."""
-
-    def __init__(self, player):
-        self.connection = player.connection
-        self.ids = {}  # By name.
-        self.moved = {}  # Of each id, when its last pose came.
-        self.exits = {}  # Of each id, when its exit came.
-        self.tasks = [asyncio.create_task(self.move()), asyncio.create_task(self.listen())]
-
-    async def move(self):
-        for step in itertools.count():
-            await self.connection.send(pose(step % 100))
-            await asyncio.sleep(0.1)
-
-    async def listen(self):
-        async for message in self.connection:
-            now = time.monotonic()
-            if message[:1] == b"j" and len(message) == 56:
-                self.ids[message[24:].rstrip(b"\0").decode()] = message[20] | message[21] << 8
-            elif message[:1] == b"p":
-                self.moved[message[22] | message[23] << 8] = now
-            elif message[:1] == b"e":
-                self.exits[message[2] | message[3] << 8] = now
-
-    async def wait_until(self, condition, what):
-        deadline = time.monotonic() + PATIENCE_SECONDS
-        while not condition():
-            if time.monotonic() > deadline:
-                raise AssertionError(f"the watcher gave up waiting for {what}")
-            await asyncio.sleep(0.02)
 
 
 @dataclasses.dataclass

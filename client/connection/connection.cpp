@@ -1,5 +1,11 @@
 #include "client/connection/connection.h"
 
+#include <linux/tcp.h>  // Not <netinet/tcp.h>, which has a TCP_CLOSE of its own.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -97,6 +103,16 @@ bool TakeMessage(GameServer& connection, std::vector<uint8_t>& message) {
     return true;
 }
 
+/// Waits until the system holds less than kUnsentLimit unsent, or the connection has ended, which the next write then
+/// tells: a write only adds to what waits unsent, so without this wait the system would take every message until its
+/// buffer is full. No lock is held meanwhile, so the receive thread's pongs go out; a shutdown of the socket, and the
+/// system's giving the server up, end the wait.
+void WaitForRoom(const GameServer& connection) {
+    pollfd room = {.fd = connection.sock, .events = POLLOUT};
+    while (poll(&room, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 /// Writes one whole frame, waiting for room as long as the system keeps the connection.
 bool SendMessage(const GameServer& connection, std::span<const uint8_t> message) {
     const MutexLock sending(connection.send_lock);
@@ -105,10 +121,12 @@ bool SendMessage(const GameServer& connection, std::span<const uint8_t> message)
 
 }  // namespace
 
-void* GameServer::Sending(void* self) {
+void* GameServer::SendEntry(void* self) {
     auto* connection = static_cast<GameServer*>(self);
     std::vector<uint8_t> message;
-    while (TakeMessage(*connection, message)) {
+    for (;;) {
+        WaitForRoom(*connection);  // Before the message is taken, so that a pose that goes out is the latest one.
+        if (!TakeMessage(*connection, message)) break;
         const bool sent = SendMessage(*connection, message);
         {
             const std::lock_guard lock(connection->outbox_lock);
@@ -143,7 +161,8 @@ void* GameServer::Entry(void* self) {
 bool StartReceiving(GameServer* connection) {
     connection->stamp = GetTime();
     server = connection;
-    if (StartThread(connection, GameServer::Sending) && StartThread(connection, GameServer::Entry)) return true;
+    setsockopt(connection->sock, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &kUnsentLimit, sizeof kUnsentLimit);
+    if (StartThread(connection, GameServer::SendEntry) && StartThread(connection, GameServer::Entry)) return true;
     Drop();
     return false;
 }

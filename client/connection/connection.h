@@ -10,10 +10,11 @@
 //
 // A thread of its own receives the server's messages and queues them for Server::Proc(), and another sends what
 // Server::Send hands it, so that the main thread, for which everything declared here is, never waits for the network
-// once it has joined. A link that is slow or down for a while only holds messages up: poses wait in one slot, where
-// each replaces the last, and everything else waits in order. Each message goes out whole. Only when the system gives
-// the server up (net/network.h, TCP_TUNE) do Server::Proc() or Server::Send drop the connection: `server` becomes null
-// and the game goes on alone.
+// once it has joined. A link that is slow or down for a while only holds messages up. The system holds no more than
+// a few KB that it has not put on the way (internal/game_server.h, kUnsentLimit); the rest waits here: poses in one
+// slot, where each replaces the last, and everything else in order. Each message goes out whole. Only when the system
+// gives the server up (net/network.h, TCP_TUNE) do Server::Proc() or Server::Send drop the connection: `server`
+// becomes null and the game goes on alone.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 #include "client/connection/connection.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "base/clock.h"
 #include "base/messages.h"
+#include "client/connection/internal/game_server.h"
 #include "engine/game/server.h"
 #include "engine/host/host.h"
 #include "net/network.h"
@@ -55,6 +58,13 @@ protected:
     TestSocket listener = ListenOnLoopback();
     std::optional<TestSocket> peer;
 };
+
+/// The bytes that the client's system holds and has not yet sent to the server.
+int Unsent() {
+    int unsent = -1;
+    ioctl(static_cast<GameServer*>(server)->sock, SIOCOUTQNSD, &unsent);
+    return unsent;
+}
 
 /// Runs the game's side until `is_done` holds or the connection is gone.
 bool ProcUntil(auto&& is_done) {
@@ -213,14 +223,21 @@ TEST_F(Connection, NeverWaitsForASlowServerAndSendsWhatMustArriveInOrder) {
     // The server reads nothing meanwhile, so each send could only wait or fail; neither may happen. A pose goes out
     // only while no phrase waits, so once the last pose, sent last, has come, so has every phrase.
     std::vector<std::string> phrases;
+    int most_unsent = 0;
     for (int i = 1; i <= kPoses; ++i) {
         if (i % (kPoses / kPhrases) == 0) {
             const Message talk = EncodeOwnTalk(std::to_string(i));
             ASSERT_TRUE(server->Send(talk.data(), talk.size()));
             phrases.push_back(frame_of(talk));
+            most_unsent = std::max(most_unsent, Unsent());
         }
         ASSERT_TRUE(server->Send(pose(i).data(), pose(i).size()));
     }
+    // What waits beyond that waits in the client, where poses replace each other. The longest message of the test
+    // is a phrase of 7 bytes in a frame of 13, and the system may have taken one more while it held just under the
+    // limit.
+    EXPECT_LE(most_unsent, kUnsentLimit + 13);
+    std::printf("at most %d bytes waited unsent in the system\n", most_unsent);
 
     // Every phrase comes whole and in order; of the poses, fewer, the last one among them.
     std::vector<std::string> phrases_read;
@@ -242,6 +259,21 @@ TEST_F(Connection, NeverWaitsForASlowServerAndSendsWhatMustArriveInOrder) {
     ASSERT_TRUE(server->Send(bye.data(), bye.size()));
     Disconnect();
     EXPECT_EQ(peer->ReadToEnd(), frame_of(bye));
+}
+
+TEST_F(Connection, ADroppedConnectionEndsBothThreadsThoughTheSendThreadWaitsForRoom) {
+    listener.ShrinkBuffers();
+    ASSERT_TRUE(JoinWith());
+    auto* connection = static_cast<GameServer*>(server);
+    INTERLOCKED_INC(&connection->owners);  // So that the test sees when the threads let go.
+    const Message phrase = EncodeOwnTalk(std::string(200, 'x'));
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(server->Send(phrase.data(), phrase.size()));
+    // The server reads nothing, so the send thread waits for room once the system holds kUnsentLimit.
+    EXPECT_TRUE(Eventually([] { return Unsent() >= kUnsentLimit / 2; }));
+    THREAD_SLEEP(20);
+    Disconnect();  // Which waits its second, and drops the connection.
+    EXPECT_TRUE(Eventually([&] { return INTERLOCKED_READ(&connection->owners) == 1; }));
+    delete connection;
 }
 
 TEST_F(Connection, EndsWhenTheSystemGivesTheServerUp) {

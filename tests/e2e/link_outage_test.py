@@ -2,11 +2,14 @@
 
 The server runs in a network of its own, joined to the test's by a link of the test's own (harness.Link) that delays
 every packet and can drop all of the player's. The player walks all the while, as somebody would who keeps playing
-when the connection drops; a watcher on another address of the same link, which stays up, tells what the server makes
-of it.
+when the connection drops, and says a few phrases; a watcher on another address of the same link, which stays up,
+tells what the server makes of it. What waits in the player's system for the server is read from the system's table
+of connections, whose Send-Q (ss -tn) it is.
 """
 
 import asyncio
+import pathlib
+import socket
 import time
 
 from harness import Link, ProgramTest, Terminal, Watcher, join, play_until, require_own_network, require_tun_devices
@@ -16,6 +19,36 @@ OUTAGE_SECONDS = 20
 BOUND_SECONDS = 60
 # So that the system has measured the round trip before the link goes down.
 WARM_UP_SECONDS = 3
+# What the client may leave in its system for the server at the end of an outage; the rest waits in the client.
+SEND_Q_BOUND = 8192
+# When the player speaks, in seconds after the cut.
+PHRASE_SECONDS = [5, 10, 15]
+
+
+def send_queue(local, remote, port=8080):
+    """The bytes that wait in this network's system for `remote` on the connection from `local`, as ss -tn shows them
+    (Send-Q), or None without such a connection."""
+    def hex_address(address):  # As /proc/net/tcp gives it: the 32 bits in the machine's order.
+        return socket.inet_aton(address)[::-1].hex().upper()
+    for line in pathlib.Path("/proc/net/tcp").read_text().splitlines()[1:]:
+        fields = line.split()
+        if fields[1].startswith(hex_address(local) + ":") and fields[2] == f"{hex_address(remote)}:{port:04X}":
+            return int(fields[4].split(":")[0], 16)
+    return None
+
+
+async def say(terminal, text):
+    """Has the player say `text` on the on-screen keyboard, which a click on herself opens and Tab closes."""
+    def on_the_keyboard():
+        terminal.click(40, 17)
+        terminal.wait_for("Enter")
+        terminal.type(text)
+        terminal.wait_for(text)
+        terminal.click(*next((row.index("Enter"), y) for y, row in enumerate(terminal.screen.display)
+                             if "Enter" in row))
+        terminal.type("\t")
+        terminal.wait_until(lambda: "Enter" not in terminal.text(), "the keyboard to close")
+    await asyncio.to_thread(on_the_keyboard)
 
 
 def setUpModule():
@@ -45,26 +78,45 @@ class LinkTest(ProgramTest):
         await play_until(ann, lambda: time.monotonic() > started + WARM_UP_SECONDS, "the warm-up", started,
                          BOUND_SECONDS)
 
+        queued = lambda: send_queue(Link.PLAYER, Link.SERVER)
+        queued_at_cut = queued()
         self.link.cut()
         cut_at = time.monotonic()
+        phrases = [f"said {seconds} s into the cut" for seconds in PHRASE_SECONDS]
+        for seconds, phrase in zip(PHRASE_SECONDS, phrases):
+            await play_until(ann, lambda: time.monotonic() > cut_at + seconds, "the time to speak", cut_at,
+                             BOUND_SECONDS, self.walks)
+            await say(ann, phrase)
+        await play_until(ann, lambda: time.monotonic() > cut_at + OUTAGE_SECONDS, "the outage's end", cut_at,
+                         BOUND_SECONDS, self.walks)
+        queued_at_end = queued()
+        figures = (f"{self.delay_ms} ms each way, {'walking' if self.walks else 'standing still'}: Send-Q "
+                   f"{queued_at_cut} bytes at the cut, {queued_at_end} after {OUTAGE_SECONDS} s")
+        self.assertLessEqual(queued_at_end, SEND_Q_BOUND, figures)
+        self.assertIn("ON LINE", ann.text())
         if self.for_good:
             offline = await play_until(ann, lambda: "OFF LINE" in ann.text(), "OFF LINE", cut_at, BOUND_SECONDS)
             await watcher.wait_until(lambda: ann_id in watcher.exits, "ann's exit")
-            print(f"{self.delay_ms} ms each way, cut for good: OFF LINE after {offline:.1f} s, "
-                  f"her exit told after {watcher.exits[ann_id] - cut_at:.1f} s")
+            print(f"{figures}; cut for good: OFF LINE after {offline:.1f} s, her exit told after "
+                  f"{watcher.exits[ann_id] - cut_at:.1f} s")
             self.assertLess(watcher.exits[ann_id] - cut_at, BOUND_SECONDS)
             return
 
-        await play_until(ann, lambda: time.monotonic() > cut_at + OUTAGE_SECONDS, "the outage's end", cut_at,
-                         BOUND_SECONDS, self.walks)
         self.link.mend()
         mended_at = time.monotonic()
         moved = await play_until(ann, lambda: watcher.moved.get(ann_id, 0) > mended_at, "her next move", cut_at,
                                  BOUND_SECONDS)
-        print(f"{self.delay_ms} ms each way, walking {self.walks}: seen to move again {moved:.1f} s after the cut")
+        heard = await play_until(ann, lambda: len(watcher.said.get(ann_id, [])) >= len(phrases), "her phrases",
+                                 cut_at, BOUND_SECONDS)
+        print(f"{figures}; seen to move again {moved:.1f} s after the cut, her phrases heard after {heard:.1f} s")
+        self.assertEqual(watcher.said[ann_id], phrases)
         self.assertIn("ON LINE", ann.text())
         self.assertNotIn(ann_id, watcher.exits)
         self.assertNotIn(f"DISCONNECTED ID: {ann_id}\n", self.link.server.output())
+
+
+class Outage0ms(LinkTest):
+    delay_ms = 0
 
 
 class Outage20ms(LinkTest):
@@ -73,6 +125,10 @@ class Outage20ms(LinkTest):
 
 class Outage200ms(LinkTest):
     delay_ms = 200
+
+
+class Outage250ms(LinkTest):
+    delay_ms = 250
 
 
 class Outage200msStandingStill(LinkTest):

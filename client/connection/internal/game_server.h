@@ -15,6 +15,14 @@
 /// In bytes. A longer message ends the connection.
 constexpr int kMaxServerMessageSize = 2048;
 
+/// In bytes: how much of what the player sends the system may hold that it has not yet put on the way to the server
+/// (TCP_NOTSENT_LOWAT). The send thread waits until the socket takes more, so while the link is slow or down what
+/// goes beyond this waits in the client, where a pose replaces the last one, instead of queuing in the system, which
+/// sends every pose. A walking player sends some 1.6 KB a second, so this and what is on the way of a round trip of
+/// 500 ms stay under 8 KB; and it holds several of the longest messages, so that the system still has the next one at
+/// hand when it may send.
+constexpr int kUnsentLimit = 4096;
+
 struct GameServer : Server {
     /// Takes `joined_sock` over.
     GameServer(int joined_sock, int player_slots) : Server(player_slots), sock(joined_sock) {}
@@ -26,8 +34,8 @@ struct GameServer : Server {
 
     /// The receive thread.
     static void* Entry(void* self);
-    /// The send thread.
-    static void* Sending(void* self);
+    /// The send thread, Entry's pair.
+    static void* SendEntry(void* self);
 
     const int sock;
     /// Keeps the receive thread's pongs and the send thread's messages from interleaving.

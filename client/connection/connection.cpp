@@ -1,8 +1,10 @@
 #include "client/connection/connection.h"
 
+#include <linux/sockios.h>
 #include <linux/tcp.h>  // Not <netinet/tcp.h>, which has a TCP_CLOSE of its own.
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -18,9 +20,11 @@ namespace {
 
 /// How long the receive thread sleeps while the queue is full: one step of the game.
 constexpr int kFullQueueSleepMs = 15;
-/// How long a player who quits waits, at the most, for what they said to go out before the connection ends. It waits
-/// at all only while the link is down or slow.
+/// How long a player who quits waits, at the most, for the server to acknowledge what they said before the connection
+/// ends. On a sound link that takes a round trip.
 constexpr std::chrono::milliseconds kLeaveWait{1'000};
+/// How often a player who quits looks whether the server has acknowledged everything, in milliseconds.
+constexpr int kAcknowledgedStepMs = 5;
 
 /// Whether a slot is free, and the longest message would overwrite none that is still pending.
 bool HasRoom(const GameServer& connection) {
@@ -86,12 +90,13 @@ bool Post(GameServer& connection, std::span<const uint8_t> message) {
 }
 
 /// Waits for the next message to send: the oldest of those in order, or else the latest pose. False once the
-/// connection has been dropped.
+/// connection has been dropped or the player leaves.
 bool TakeMessage(GameServer& connection, std::vector<uint8_t>& message) {
     std::unique_lock lock(connection.outbox_lock);
+    const auto is_over = [&] { return connection.is_dropped || connection.is_leaving; };
     connection.outbox_changed.wait(
-        lock, [&] { return connection.is_dropped || !connection.in_order.empty() || !connection.latest_pose.empty(); });
-    if (connection.is_dropped) return false;
+        lock, [&] { return is_over() || !connection.in_order.empty() || !connection.latest_pose.empty(); });
+    if (is_over()) return false;
     if (connection.in_order.empty()) {
         message.swap(connection.latest_pose);
         connection.latest_pose.clear();
@@ -117,6 +122,14 @@ void WaitForRoom(const GameServer& connection) {
 bool SendMessage(const GameServer& connection, std::span<const uint8_t> message) {
     const MutexLock sending(connection.send_lock);
     return WS_WRITE(connection.sock, message.data(), message.size(), 0, kWsText) > 0;
+}
+
+/// Waits until the server has acknowledged every byte sent, the end of the sending included, or until `deadline`.
+void WaitUntilAcknowledged(int sock, std::chrono::steady_clock::time_point deadline) {
+    int unacknowledged = 0;
+    while (ioctl(sock, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        THREAD_SLEEP(kAcknowledgedStepMs);
 }
 
 }  // namespace
@@ -170,11 +183,23 @@ bool StartReceiving(GameServer* connection) {
 void Disconnect() {
     auto* connection = static_cast<GameServer*>(server);
     if (!connection) return;
+    const auto deadline = std::chrono::steady_clock::now() + kLeaveWait;
+    bool has_said_all = false;
     {
         std::unique_lock lock(connection->outbox_lock);
-        connection->outbox_changed.wait_for(lock, kLeaveWait, [&] {
+        has_said_all = connection->outbox_changed.wait_until(lock, deadline, [&] {
             return connection->has_failed || (connection->in_order.empty() && !connection->is_sending);
-        });
+        }) && !connection->has_failed;
+        connection->is_leaving = true;
+    }
+    connection->outbox_changed.notify_all();
+    // What the socket took may still wait for the server, and Drop would throw it away: after a shutdown for reading
+    // the system resets the connection when the server's next bytes come, and so it does at a close before they have
+    // all been read. So the end of the sending goes out behind it, and only once the server has acknowledged both does
+    // the connection end.
+    if (has_said_all) {
+        shutdown(connection->sock, SHUT_WR);
+        WaitUntilAcknowledged(connection->sock, deadline);
     }
     Drop();
 }

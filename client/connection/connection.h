@@ -49,6 +49,9 @@ GameServer* JoinServer(const ServerAddress& address);
 /// When the thread cannot be started, the connection is closed and freed, and the result is false.
 [[nodiscard]] bool StartReceiving(GameServer* connection);
 
-/// Leaves the server in `server`, if there is one: what the player said goes out first, unless the link keeps it for
-/// more than a second. The world is not touched, so the other players' instances stay where they were last seen.
+/// Leaves the server in `server`, if there is one. What the player said goes out first, and the connection ends once
+/// the server has acknowledged all of it, or after a second at the most: what it has not acknowledged by then is lost.
+/// So is, then, what was said during an outage that ended a few seconds before, since the system's resends have backed
+/// off to seconds apart and the first after the outage may not come within that second. The world is not touched, so
+/// the other players' instances stay where they were last seen.
 void Disconnect();

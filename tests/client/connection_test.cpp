@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -259,6 +260,46 @@ TEST_F(Connection, NeverWaitsForASlowServerAndSendsWhatMustArriveInOrder) {
     ASSERT_TRUE(server->Send(bye.data(), bye.size()));
     Disconnect();
     EXPECT_EQ(peer->ReadToEnd(), frame_of(bye));
+}
+
+TEST_F(Connection, WhatWasSaidArrivesBeforeTheEndThoughTheServerReadsLateAndTalksOn) {
+    constexpr int kPhrases = 40;  // 8 KB, more than the server's small buffers take while it reads nothing.
+    constexpr int kReadsAfterMs = 300;
+    listener.ShrinkBuffers();
+    ASSERT_TRUE(JoinWith());
+    std::string said;
+    for (int i = 0; i < kPhrases; ++i) {
+        const Message talk = EncodeOwnTalk(std::string(200, static_cast<char>('a' + i % 26)));
+        ASSERT_TRUE(server->Send(talk.data(), talk.size()));
+        said += Frame('\x81', AsText(talk));
+    }
+    // The others' moves keep coming, as they do from a real server: bytes that come after a shutdown for reading make
+    // the system reset the connection, which throws away what it has not yet sent.
+    std::atomic<bool> is_read = false;
+    std::thread others([&] {
+        const std::string move = Frame('\x82', AsText(EncodePlayerPose({.id = 1})));
+        while (!is_read && peer->Write(move)) THREAD_SLEEP(2);
+    });
+    std::string arrived;
+    std::thread reader([&] {
+        THREAD_SLEEP(kReadsAfterMs);
+        // Slowly, so that much of what the client's system took still waits there when the client has handed it the
+        // last phrase.
+        std::array<uint8_t, 256> chunk;
+        for (int received; (received = TCP_READ_SOME(peer->fd(), chunk.data(), chunk.size())) > 0; THREAD_SLEEP(5))
+            arrived += AsText(std::span(chunk).first(received));
+        is_read = true;
+    });
+    THREAD_SLEEP(50);  // For the send thread to fill the system.
+    const uint64_t start = GetTime();
+    Disconnect();
+    const uint64_t waited_ms = (GetTime() - start) / 1000;
+    reader.join();
+    others.join();
+    EXPECT_EQ(arrived.size(), said.size()) << "bytes of the phrases lost or added";
+    EXPECT_TRUE(arrived == said);
+    EXPECT_GE(waited_ms, kReadsAfterMs - 50);
+    EXPECT_LT(waited_ms, 1'100);
 }
 
 TEST_F(Connection, ADroppedConnectionEndsBothThreadsThoughTheSendThreadWaitsForRoom) {

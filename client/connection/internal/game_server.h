@@ -60,6 +60,8 @@ struct GameServer : Server {
     bool has_failed = false;
     /// Guarded by `outbox_lock`: the send thread is in a write.
     bool is_sending = false;
+    /// Guarded by `outbox_lock`: the player leaves, and the send thread writes nothing more.
+    bool is_leaving = false;
 
     // The queue
 

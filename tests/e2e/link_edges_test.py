@@ -283,9 +283,10 @@ class AHungServer(EdgeTest):
 
 class TalkAcrossAnOutage(EdgeTest):
     """Three players talk while their link is down. Ann says more than a burst of the talk budget; bob and cat say
-    three phrases each and quit 1 and 2 s after the link came back."""
+    three phrases each and quit 1 and 2 s after the link came back, which may be before the first resend after the
+    outage gets through."""
 
-    SAID_BY_ANN = 25
+    SAID_BY_ANN = 40  # Twice the burst of the talk budget, which earns only a few more while they arrive.
     QUITTERS = {"bob": 1, "cat": 2}  # When they quit, in seconds after the link came back.
 
     def test_what_is_said_during_an_outage(self):
@@ -311,11 +312,12 @@ class TalkAcrossAnOutage(EdgeTest):
                 await self.say(terminal, f"{name}{i}", everybody)
         await self.run_for(cut_at + OUTAGE_SECONDS - time.monotonic(), *everybody)
         mended_at = self.mend()
-        statuses = {}
+        exits = {}  # Of each who quit: the exit status, and how long it took.
         for name, after in self.QUITTERS.items():
             await self.run_for(mended_at + after - time.monotonic(), *everybody)
             quitters[name].type("\x03")
-            statuses[name] = await asyncio.to_thread(quitters[name].wait_for_exit)
+            quit_at = time.monotonic()
+            exits[name] = (await asyncio.to_thread(quitters[name].wait_for_exit))[0], time.monotonic() - quit_at
         everybody = [ann]
         heard = lambda: len(listener.heard("ann")) > 0 and time.monotonic() > listener.heard("ann")[-1][1] + 2
         self.assertTrue(await self.run_for(BOUND_SECONDS, ann, each=heard), "none of ann's phrases came")
@@ -326,15 +328,20 @@ class TalkAcrossAnOutage(EdgeTest):
               f"{len(ann_heard)} came, within {max(times) - min(times):.2f} s, {min(times) - mended_at:.1f} s after "
               f"the link came back; she saw her last: {seen_by_ann}")
         for name, after in self.QUITTERS.items():
-            print(f"{name}, who quit {after} s after the link came back: {len(listener.heard(name))} of 3 came")
+            print(f"{name}, who quit {after} s after the link came back and was gone {exits[name][1]:.1f} s later: "
+                  f"{len(listener.heard(name))} of 3 came")
         self.assertEqual([text for text, _ in ann_heard], [f"ann{i:02}" for i in range(len(ann_heard))])
         self.assertGreaterEqual(len(ann_heard), 20)  # The burst of the talk budget.
         self.assertLess(len(ann_heard), self.SAID_BY_ANN)
         self.assertLess(max(times) - min(times), 1)
         self.assertTrue(seen_by_ann)
+        # What the server has not acknowledged within the second of the leave wait is lost: all of it here, when the
+        # first resend after the outage comes later than that.
         for name in quitters:
-            self.assertEqual(statuses[name][0], 0, name)
-            self.assertEqual([text for text, _ in listener.heard(name)], [f"{name}{i}" for i in range(3)], name)
+            self.assertEqual(exits[name][0], 0, name)
+            self.assertLess(exits[name][1], 3, name)  # The second's wait, on a busy machine.
+            heard = [text for text, _ in listener.heard(name)]
+            self.assertEqual(heard, [f"{name}{i}" for i in range(len(heard))], name)
 
     async def open_keyboard(self, terminal, everybody):
         """Clicks her own character, which opens a talk box and the keyboard, and notes where its Enter is."""

@@ -107,8 +107,8 @@ class AfterAnOutage(EdgeTest):
     her view; her link goes down for 20 s. Each player is drawn as one MARK, so her screen tells where she sees them,
     and so what moment of their walk she is shown."""
 
-    SWEEP_SECONDS = 60  # From one side to the other, steadily.
-    SWEEP_WIDTH = 12  # World units.
+    SWEEP_SECONDS = 100  # From one side to the other, steadily: longer than the case, however long they stand still.
+    SWEEP_WIDTH = 14  # World units.
     DEPTHS = (3, 5, 7)  # In front of her, in world units.
     # A picture that shows them further back than this in their walk shows them where they had been: what is live
     # lags by a round trip at the most.

@@ -312,3 +312,30 @@ async def play_until(terminal, condition, what, started, bound_seconds, walks=Tr
         if walks:
             terminal.type("\033[A" if step % 4 else "\033[D")
         await asyncio.to_thread(terminal.refresh)
+
+
+def send_queue(local, remote, port=PORT):
+    """The bytes that wait in this network's system for `remote` on the connection from `local`, as ss -tn shows them
+    (Send-Q), or None without such a connection."""
+    def hex_address(address):  # As /proc/net/tcp gives it: the 32 bits in the machine's order.
+        return socket.inet_aton(address)[::-1].hex().upper()
+    for line in pathlib.Path("/proc/net/tcp").read_text().splitlines()[1:]:
+        fields = line.split()
+        if fields[1].startswith(hex_address(local) + ":") and fields[2] == f"{hex_address(remote)}:{port:04X}":
+            return int(fields[4].split(":")[0], 16)
+    return None
+
+
+async def say(terminal, text):
+    """Has the player on a Terminal of 80 x 40 cells, the default, say `text` on the on-screen keyboard, which a
+    click on her character opens and Tab closes."""
+    def on_the_keyboard():
+        terminal.click(40, 17)
+        terminal.wait_for("Enter")
+        terminal.type(text)
+        terminal.wait_for(text)
+        terminal.click(*next((row.index("Enter"), y) for y, row in enumerate(terminal.screen.display)
+                             if "Enter" in row))
+        terminal.type("\t")
+        terminal.wait_until(lambda: "Enter" not in terminal.text(), "the keyboard to close")
+    await asyncio.to_thread(on_the_keyboard)

@@ -4,15 +4,14 @@ The server runs in a network of its own, joined to the test's by a link of the t
 every packet and can drop all of the player's. The player walks all the while, as somebody would who keeps playing
 when the connection drops, and says a few phrases; a watcher on another address of the same link, which stays up,
 tells what the server makes of it. What waits in the player's system for the server is read from the system's table
-of connections, whose Send-Q (ss -tn) it is.
+of connections (harness.send_queue).
 """
 
 import asyncio
-import pathlib
-import socket
 import time
 
-from harness import Link, ProgramTest, Terminal, Watcher, join, play_until, require_own_network, require_tun_devices
+from harness import (Link, ProgramTest, Terminal, Watcher, join, play_until, require_own_network, require_tun_devices,
+                     say, send_queue)
 
 # The promise: a connection rides out an outage of 20 s, and ends within a minute once its peer has gone for good.
 OUTAGE_SECONDS = 20
@@ -23,32 +22,6 @@ WARM_UP_SECONDS = 3
 SEND_Q_BOUND = 8192
 # When the player speaks, in seconds after the cut.
 PHRASE_SECONDS = [5, 10, 15]
-
-
-def send_queue(local, remote, port=8080):
-    """The bytes that wait in this network's system for `remote` on the connection from `local`, as ss -tn shows them
-    (Send-Q), or None without such a connection."""
-    def hex_address(address):  # As /proc/net/tcp gives it: the 32 bits in the machine's order.
-        return socket.inet_aton(address)[::-1].hex().upper()
-    for line in pathlib.Path("/proc/net/tcp").read_text().splitlines()[1:]:
-        fields = line.split()
-        if fields[1].startswith(hex_address(local) + ":") and fields[2] == f"{hex_address(remote)}:{port:04X}":
-            return int(fields[4].split(":")[0], 16)
-    return None
-
-
-async def say(terminal, text):
-    """Has the player say `text` on the on-screen keyboard, which a click on herself opens and Tab closes."""
-    def on_the_keyboard():
-        terminal.click(40, 17)
-        terminal.wait_for("Enter")
-        terminal.type(text)
-        terminal.wait_for(text)
-        terminal.click(*next((row.index("Enter"), y) for y, row in enumerate(terminal.screen.display)
-                             if "Enter" in row))
-        terminal.type("\t")
-        terminal.wait_until(lambda: "Enter" not in terminal.text(), "the keyboard to close")
-    await asyncio.to_thread(on_the_keyboard)
 
 
 def setUpModule():

@@ -4,6 +4,7 @@ that speak the protocol themselves, and a link of the test's own with a round tr
 import asyncio
 import dataclasses
 import fcntl
+import gzip
 import itertools
 import os
 import pathlib
@@ -29,6 +30,8 @@ BUILD_DIR = pathlib.Path(os.environ["GLYPHWALK_BUILD_DIR"])
 HERE = pathlib.Path(__file__).parent
 PORT = 8080
 
+# A glyph that nothing else on the screen has.
+MARK = "¥"
 # Only a failing test waits this long, so it can allow for sanitizers on a busy machine.
 PATIENCE_SECONDS = 60
 
@@ -51,6 +54,18 @@ def require_own_network(doing):
     if not own_network:
         raise unittest.SkipTest(f"cannot run here: it {doing} in a network of its own, which this system does not "
                                 "give (unshare -rn)")
+
+
+def mark_sprite():
+    """A player's sprite file whose every frame is one MARK, well clear of the ground."""
+    layout = "118"  # One angle, one frame standing and eight walking.
+    width = 2 * (1 + 8)  # With the reflections.
+    black, blue, white = b"\0\0\0", b"\0\0\xff", b"\xff\xff\xff"
+    content = struct.pack("<2i", -1, 3)
+    for row, background in (layout.ljust(width), black), ("Z" * width, black), (MARK * width, blue):
+        content += struct.pack("<2i", width, 1)
+        content += b"".join(struct.pack("<i", glyph) + white + background for glyph in row.encode("cp437"))
+    return gzip.compress(content)
 
 
 class ProgramTest(unittest.TestCase):

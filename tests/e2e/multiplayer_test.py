@@ -2,7 +2,6 @@
 
 import asyncio
 import contextlib
-import gzip
 import math
 import signal
 import socket
@@ -12,7 +11,7 @@ import threading
 
 import websockets
 
-from harness import BUILD_DIR, PATIENCE_SECONDS, ProgramTest, Terminal, wait_until
+from harness import BUILD_DIR, MARK, PATIENCE_SECONDS, ProgramTest, Terminal, mark_sprite, wait_until
 
 PORT = 8080
 URL = f"ws://127.0.0.1:{PORT}/ws/y5/"
@@ -20,8 +19,6 @@ URL = f"ws://127.0.0.1:{PORT}/ws/y5/"
 STANCE = struct.pack("<3B4f", 1, 2, 0x01, 3.5, -4, 60, 90)
 UNMOVED = struct.pack("<3B4f", 0, 0, 0, 0, 0, -1000, 0)
 SWORD = b"\x01\x00"
-# A glyph that nothing else on the screen has.
-MARK = "¥"
 
 
 def setUpModule():
@@ -142,18 +139,6 @@ class Server(ServerTest):
         libraries = subprocess.check_output(["ldd", BUILD_DIR / "bin/glyphwalk-server"], text=True)
         self.assertIn("libc.so", libraries)
         self.assertNotRegex(libraries, r"libX|libGL|libOpenGL")
-
-
-def mark_sprite():
-    """A player's sprite file whose every frame is one MARK, well clear of the ground."""
-    layout = "118"  # One angle, one frame standing and eight walking.
-    width = 2 * (1 + 8)  # With the reflections.
-    black, blue, white = b"\0\0\0", b"\0\0\xff", b"\xff\xff\xff"
-    content = struct.pack("<2i", -1, 3)
-    for row, background in (layout.ljust(width), black), ("Z" * width, black), (MARK * width, blue):
-        content += struct.pack("<2i", width, 1)
-        content += b"".join(struct.pack("<i", glyph) + white + background for glyph in row.encode("cp437"))
-    return gzip.compress(content)
 
 
 def columns_with_a_player(terminal):

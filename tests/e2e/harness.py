@@ -279,6 +279,7 @@ class Link:
         self.server = test.start_logged("glyphwalk-server", inside=["unshare", "-n"])
         self.relay = subprocess.Popen([sys.executable, HERE / "delay_link.py", "near", "far", str(delay_ms), *cut_off],
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        test.addCleanup(self.relay.stdout.close)
         test.addCleanup(self.relay.wait)
         test.addCleanup(self.relay.stdin.close)
         test.assertEqual(self.relay.stdout.readline(), "ready\n")

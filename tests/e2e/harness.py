@@ -29,6 +29,10 @@ import delay_link
 BUILD_DIR = pathlib.Path(os.environ["GLYPHWALK_BUILD_DIR"])
 HERE = pathlib.Path(__file__).parent
 PORT = 8080
+# The promise of the connections' timers: an outage of 20 s is ridden out, and a connection whose peer has gone ends
+# 50 s after its last sign, within a minute on a busy machine.
+OUTAGE_SECONDS = 20
+BOUND_SECONDS = 60
 
 # A glyph that nothing else on the screen has.
 MARK = "¥"
@@ -252,8 +256,9 @@ class Watcher:
             await asyncio.sleep(0.02)
 
 
-def require_tun_devices():
-    """Skips the module unless it may make TUN devices, which Link needs. Call it after require_own_network."""
+def require_link():
+    """Skips the module unless it may make a Link: a network of its own, and TUN devices in it."""
+    require_own_network("makes network devices")
     try:
         os.close(delay_link.open_tun("probe"))
     except OSError as error:
@@ -269,7 +274,7 @@ class Link:
     """The real server in a network of its own, joined to the test's by a link of the test's own (delay_link.py),
     which delays every packet by `delay_ms` each way and, between `cut` and `mend`, drops every packet to or from the
     addresses in `cut_off`. The server is at SERVER; the test's end of the link has PLAYER and WATCHER. It needs a
-    network of the test's own and TUN devices (require_own_network, require_tun_devices), and ends with the test."""
+    network of the test's own and TUN devices (require_link), and ends with the test."""
 
     PLAYER = "10.7.0.1"
     SERVER = "10.7.0.2"

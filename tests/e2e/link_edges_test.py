@@ -16,21 +16,16 @@ import statistics
 import struct
 import time
 
-from harness import (MARK, Link, ProgramTest, Terminal, Watcher, join, mark_sprite, require_own_network,
-                     require_tun_devices)
+from harness import (BOUND_SECONDS, MARK, OUTAGE_SECONDS, Link, ProgramTest, Terminal, Watcher, join, mark_sprite,
+                     require_link)
 
 # So that the systems have measured the round trip before the link goes down.
 WARM_UP_SECONDS = 4
-# What a connection rides out.
-OUTAGE_SECONDS = 20
-# A connection ends 50 s after the last sign of its peer, and within a minute on a busy machine.
-BOUND_SECONDS = 60
 LAG = re.compile(r"ON LINE +(\d+)")
 
 
 def setUpModule():
-    require_own_network("makes network devices")
-    require_tun_devices()
+    require_link()
 
 
 def lag_of(terminal):
@@ -241,9 +236,10 @@ class TooLongAnOutage(EdgeTest):
         self.assertGreater(offline, self.CUT_SECONDS)
         self.assertLess(max(offline, told), BOUND_SECONDS)
 
+        # She plays on: her view turns (Page Up), which changes the picture even where a wall has stopped her walk.
         before = ann.text()
-        await self.run_for(1, ann, walking=[ann])
-        self.assertNotEqual(ann.text(), before, "she does not walk on")
+        turned = lambda: ann.type("\033[5~") or ann.text() != before
+        self.assertTrue(await self.run_for(2, ann, each=turned), "her view does not turn")
         self.assertIn("OFF LINE", ann.text())
         self.assertIsNone(ann.process.poll())
 

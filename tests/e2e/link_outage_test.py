@@ -10,12 +10,9 @@ of connections (harness.send_queue).
 import asyncio
 import time
 
-from harness import (Link, ProgramTest, Terminal, Watcher, join, play_until, require_own_network, require_tun_devices,
-                     say, send_queue)
+from harness import (BOUND_SECONDS, OUTAGE_SECONDS, Link, ProgramTest, Terminal, Watcher, join, play_until,
+                     require_link, say, send_queue)
 
-# The promise: a connection rides out an outage of 20 s, and ends within a minute once its peer has gone for good.
-OUTAGE_SECONDS = 20
-BOUND_SECONDS = 60
 # So that the system has measured the round trip before the link goes down.
 WARM_UP_SECONDS = 3
 # What the client may leave in its system for the server at the end of an outage; the rest waits in the client.
@@ -25,8 +22,7 @@ PHRASE_SECONDS = [5, 10, 15]
 
 
 def setUpModule():
-    require_own_network("makes network devices")
-    require_tun_devices()
+    require_link()
 
 
 class LinkTest(ProgramTest):

@@ -15,15 +15,14 @@ import unittest
 
 import websockets
 
-from harness import PATIENCE_SECONDS, ProgramTest, Terminal, Watcher, join, pose, require_own_network, wait_until
+from harness import (BOUND_SECONDS, PATIENCE_SECONDS, ProgramTest, Terminal, Watcher, join, pose, require_own_network,
+                     wait_until)
 
 # Every party has an address of its own. The server listens on all of 127.0.0.0/8, and one client dials it at an
 # address of its own, so that the server can vanish for that client alone.
 SERVER = "127.0.0.1"
 SERVER_FOR_DAN = "127.0.0.3"
 WATCHER = "127.0.0.2"
-# A connection ends 50 s after the last sign of its peer, and within a minute on a busy machine.
-BOUND_SECONDS = 60
 # Long enough for the acknowledgement of what a player received to reach the server.
 SETTLE_SECONDS = 0.2
 NFT = shutil.which("nft", path=os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"]))
